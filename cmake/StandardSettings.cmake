@@ -1,0 +1,40 @@
+# Warnings and sanitizers for every target, in one place: each target links
+# rondax_options.
+option(RONDAX_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(RONDAX_WERROR "Treat warnings as errors" OFF)
+
+add_library(rondax_options INTERFACE)
+target_compile_options(rondax_options INTERFACE -Wall -Wextra)
+if(RONDAX_WERROR)
+  target_compile_options(rondax_options INTERFACE -Werror)
+endif()
+if(RONDAX_SANITIZE)
+  target_compile_options(rondax_options INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_link_options(rondax_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# One static library per folder of src/, built from every .cc there that is not
+# a test; the folder's *_test.cc files form one test binary registered with CTest.
+function(rondax_folder name)
+  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cc)
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*_test.cc)
+  if(tests)
+    list(REMOVE_ITEM sources ${tests})
+  endif()
+  list(FILTER sources EXCLUDE REGEX "/main\\.cc$")
+  if(NOT sources)
+    # A folder still being written; keeps the rest of the tree building.
+    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cc "")
+    set(sources ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cc)
+  endif()
+  add_library(rondax_${name} STATIC ${sources})
+  target_include_directories(rondax_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(rondax_${name} PUBLIC rondax_options ${ARG_DEPS})
+  if(RONDAX_BUILD_TESTS AND tests)
+    add_executable(${name}_test ${tests})
+    target_link_libraries(${name}_test PRIVATE rondax_${name} ${ARG_TEST_DEPS} GTest::gtest_main)
+    gtest_discover_tests(${name}_test DISCOVERY_TIMEOUT 30)
+  endif()
+endfunction()

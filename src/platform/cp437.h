@@ -1,0 +1,10 @@
+#pragma once
+
+// Code page 437 to UTF-8, for text shown on a UTF-8 terminal.
+
+#include <string>
+#include <string_view>
+
+// Appends `text` to `out`, each byte 128-255 as the UTF-8 form of its code
+// page 437 glyph; bytes below 128 unchanged.
+void append_cp437_as_utf8(std::string& out, std::string_view text);

@@ -1,0 +1,31 @@
+#include "platform/exit.h"
+
+#include <cstring>
+#include <string>
+
+#include "platform/console.h"
+
+void exit_run(int status) { throw ExitRequest{status}; }
+
+void fatal(std::string_view message) {
+  std::string text(message);
+  text += '\n';
+  console().write(text);
+  exit_run(1);
+}
+
+std::string_view system_error_text(int error) {
+  if (error == 0) return "Unknown error";
+  const char* text = strerror(error);
+  if (text == nullptr || *text == '\0') return "Unknown error";
+  return text;
+}
+
+void fatal_system_error(std::string_view message, int error) {
+  std::string text(message);
+  text += ": ";
+  text += system_error_text(error);
+  text += '\n';
+  console().write(text);
+  exit_run(1);
+}

@@ -1,0 +1,3 @@
+#include "run/rondax.h"
+
+int main(int argc, char** argv) { return rondax_main(argc, argv); }

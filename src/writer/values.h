@@ -1,0 +1,35 @@
+#pragma once
+
+// The value rules that every field value passes on its way to the report:
+// trailing blanks, tilde inversion (last~first printed as first last) and
+// the CATEGORY# translation of a code to its description.
+
+#include <string>
+#include <string_view>
+
+#include "db/database.h"
+
+class Output;
+
+// Length without trailing blanks (only the blank, code 32, counts).
+int trimmed_length(std::string_view text);
+
+// Cuts the trailing blanks of `text`; returns the new length.
+int trim_trailing_blanks(std::string& text);
+
+// Writes `value` formatted: trailing blanks cut, tilde inversion when
+// `tilde_inversion`, the trailing blanks written again when `trailing_blanks`.
+void print_value(Output& out, std::string_view value, bool tilde_inversion,
+                 bool trailing_blanks);
+
+// The same text as print_value, into `buffer` (its content is replaced).
+void format_value(std::string& buffer, std::string_view value, bool tilde_inversion,
+                  bool trailing_blanks);
+
+// Appends the formatted value to `buffer`.
+void append_formatted_value(std::string& buffer, std::string_view value,
+                            bool tilde_inversion, bool trailing_blanks);
+
+// The description that replaces `value` (a category code), or null when the
+// value reads as no code 0-29 with a description.
+const std::string* lookup_category(const CategoryTable& table, std::string_view value);
