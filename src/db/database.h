@@ -26,7 +26,10 @@ struct CategoryTable {
 };
 
 struct Database {
-  std::string name;                 // base name: NAME.HDR, NAME.INX, NAME.DTA
+  std::string name;                 // as messages and the title show it
+  // Base of the three file names NAME.HDR, NAME.INX, NAME.DTA, with its
+  // directory part as typed; empty means `name`.
+  std::string file_base;
   std::vector<FieldDef> fields;     // in definition-file order
   int64_t record_length = 0;        // sum of the field lengths + 1
   int category_field = -1;          // index of CATEGORY#, -1 when not translated
@@ -40,6 +43,7 @@ struct Database {
   std::string data_record;          // record_length bytes (+ NUL from c_str)
 
   int field_count() const { return static_cast<int>(fields.size()); }
+  const std::string& files() const { return file_base.empty() ? name : file_base; }
 };
 
 // Finds the first field whose name begins with `name` (A-Z/a-z folded; a

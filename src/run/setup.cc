@@ -1,0 +1,94 @@
+// The set-up sequence of a run, in its fixed order: banner; usage screens or
+// help menu; the primary definition file; the command line (which also reads
+// the related definition and plans the layout); the structure listing when no
+// field is named; the value buffers; the files; the selection criteria.
+
+#include "run/setup.h"
+
+#include <new>
+#include <stdexcept>
+#include <string>
+
+#include "db/definition_file.h"
+#include "db/structure_listing.h"
+#include "help/help.h"
+#include "platform/console.h"
+#include "platform/exit.h"
+#include "platform/output.h"
+#include "platform/text_reader.h"
+#include "reportdef/command_line.h"
+#include "reportdef/layout.h"
+#include "select/criteria.h"
+
+namespace {
+
+const char k_credits[] =
+    "RONDAX  version 3.0\n"
+    "Report generator for PC-FILE+ databases\n"
+    "Reads NAME.HDR, NAME.INX and NAME.DTA; never writes them\n"
+    "Selection criteria come from standard input\n"
+    "Type RONDAX with no arguments for the usage summary\n"
+    "\n";
+
+// A value buffer of `length` bytes, all NUL (an empty value).
+void allocate_value(std::string& buffer, int32_t length, const char* failure) {
+  try {
+    buffer.assign(static_cast<size_t>(length), '\0');
+  } catch (const std::bad_alloc&) {
+    fatal(failure);
+  } catch (const std::length_error&) {
+    fatal(failure);
+  }
+}
+
+}  // namespace
+
+int run_setup(const std::vector<std::string>& args, const TerminalInfo& terminal,
+              Report& report, Output& out, TextReader& criteria) {
+  console_printf("RONDAX  version %d.%d: Quillomat for PC-FILE+ databases\n", 3, 0);
+  if (args.size() < 2) {
+    show_usage();
+    exit_run(1);
+  }
+  if (args[1] == "?") {
+    out.write(k_credits);
+    help_menu();
+  }
+
+  const std::string name = upper_ascii(args[1]);
+  Database& db = report.primary;
+  db.name = name;
+  // The files are found with the directory part as typed; the file name
+  // itself is matched without regard to case.
+  db.file_base = args[1];
+  if (read_definition_file(db.file_base, db) == 0) {
+    console_printf("Invalid database: %s, aborting\n\n", name.c_str());
+    prompt_and_wait("Press any key, except Control-C, for usage information");
+    show_usage();
+    exit_run(1);
+  }
+  db.name = name;
+  db.file_base = args[1];
+  if (db.widest_description == 0) db.category_field = -1;
+
+  const int count = parse_command_line(args, terminal.stdout_is_terminal, report);
+  if (count == 0) {
+    const bool show_categories =
+        db.widest_description > 0 && report.settings.category_translation;
+    list_structure(db, show_categories, report.settings.byte_base, out);
+    exit_run(1);
+  }
+
+  console_printf("Number of key fields = %d\n", count);
+  for (int i = 0; i < count; ++i) {
+    ReportField& field = report.fields[static_cast<size_t>(i)];
+    const FieldDef& def = db.fields[static_cast<size_t>(field.field_index)];
+    console_printf("key #%d is %s\n", i + 1, def.name.c_str());
+    allocate_value(field.current_value, def.length, "Unable to allocate record field--aborting");
+    field.break_count = 0;
+    allocate_value(field.last_value, def.length, "Unable to allocate LAST--aborting");
+  }
+
+  prepare_title_and_buffers(report);
+  return read_selection_criteria(criteria, db.fields, report.selection);
+}
