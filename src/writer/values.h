@@ -33,3 +33,10 @@ void append_formatted_value(std::string& buffer, std::string_view value,
 // The description that replaces `value` (a category code), or null when the
 // value reads as no code 0-29 with a description.
 const std::string* lookup_category(const CategoryTable& table, std::string_view value);
+
+// The category rule for a value of field `field_index` of `db`: the
+// description when that field is db's translated CATEGORY# field
+// (db.category_field, -1 when translation is off) and the code has one;
+// otherwise null, and the value is formatted as usual.
+const std::string* translated_value(const Database& db, int field_index,
+                                    std::string_view value);

@@ -1,0 +1,281 @@
+// Tests of subtotal blocks and the grand total: whole blocks byte for byte,
+// the wrapped-line count, the room test at the page end and its continuation
+// heading, and the grand total with its pause and final form feed.
+
+#include "writer/subtotal.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/output.h"
+#include "fake_console.h"
+
+namespace {
+
+std::string blanks(long n) { return std::string(n > 0 ? static_cast<size_t>(n) : 0, ' '); }
+std::string dashes(long n) { return std::string(static_cast<size_t>(n), '-'); }
+
+struct TestField {
+  const char* name;
+  int length;
+  const char* stored;  // blank-padded to the length here
+};
+
+void set_last(ReportField& field, std::string_view stored, int length) {
+  std::string text(stored.substr(0, static_cast<size_t>(length)));
+  text.resize(static_cast<size_t>(length), ' ');
+  field.last_value = text;
+}
+
+// A report whose first `key_count` fields are keys; a 63-line printer page,
+// page width 79, and the field names as labels.
+Report subtotal_report(const std::vector<TestField>& test_fields, int key_count, int count_digits) {
+  Report r;
+  int64_t start = 0;
+  for (const auto& f : test_fields) {
+    r.primary.fields.push_back({f.name, start, f.length});
+    start += f.length;
+    ReportField field;
+    field.field_index = static_cast<int>(r.fields.size());
+    field.label = f.name;
+    set_last(field, f.stored, f.length);
+    r.fields.push_back(field);
+  }
+  r.settings.key_count = key_count;
+  r.settings.key_flags[0] = key_count >= 1;
+  r.settings.key_flags[1] = key_count >= 2;
+  r.settings.detail_mode = key_count > 0;
+  r.settings.title = "Sales report";
+  r.count_digits = count_digits;
+  r.page.lines_per_page = 63;
+  r.page.pause_at_page_end = false;
+  r.page.use_form_feeds = true;
+  r.page.page_number = 1;
+  r.page.lines_used = 5;
+  return r;
+}
+
+TEST(SubtotalTest, StateAndCityExample) {
+  Report r = subtotal_report({{"STATE", 2, "MA"}, {"CITY", 10, "Boston"}}, 0, 3);
+  r.settings.trailing_blanks = false;  // /B
+  Output out;
+  print_subtotal(r, out, 1, 2);
+  set_last(r.fields[1], "Salem", 10);
+  print_subtotal(r, out, 1, 1);
+  print_subtotal(r, out, 0, 3);
+  EXPECT_EQ(out.text(),
+            "  2 records have CITY=Boston & STATE=MA\n"
+            "  1 record  has  CITY=Salem & STATE=MA\n"
+            "---------------------------\n"
+            "    3 records have STATE=MA\n"
+            "\n");
+  EXPECT_EQ(r.page.lines_used, 5 + 5);
+}
+
+TEST(SubtotalTest, ThreePlainLevelsLineUp) {
+  Report r = subtotal_report(
+      {{"REGION", 5, "North"}, {"STATE", 2, "MA"}, {"CITY", 8, "Boston"}}, 0, 2);
+  r.settings.left_margin = 1;
+  Output out;
+  print_subtotal(r, out, 2, 5);
+  print_subtotal(r, out, 1, 5);
+  print_subtotal(r, out, 0, 12);
+  // Without /B every value keeps its field length, so the columns line up.
+  EXPECT_EQ(out.text(),
+            " " " 5 records have CITY=Boston   & STATE=MA & REGION=North\n"
+            " " "--" + dashes(41 - 2) + "\n"
+            " " "   5 records have STATE=MA & REGION=North\n"
+            "\n"
+            " " "--" + dashes(32 - 2) + "\n"
+            " " "    12 records have REGION=North\n"
+            "\n");
+  EXPECT_EQ(subtotal_line_width(r, 2), 55);
+  EXPECT_EQ(subtotal_line_width(r, 1), 41);
+  EXPECT_EQ(subtotal_line_width(r, 0), 32);
+}
+
+TEST(SubtotalTest, KeyLevels) {
+  // /2S in detail mode: the keys show only their own value.
+  Report r = subtotal_report(
+      {{"REGION", 5, "North"}, {"STATE", 2, "MA"}, {"CITY", 8, "Boston"}}, 2, 1);
+  Output out;
+  print_subtotal(r, out, 1, 4);
+  print_subtotal(r, out, 0, 9);
+  EXPECT_EQ(out.text(),
+            "  " + dashes(23) + "\n" +
+            "  4 records have STATE=MA\n"
+            "\n"
+            "--" + dashes(27 - 2) + "\n" +
+            "9 records have REGION=North\n"
+            "\n");
+
+  // A key that is also the last report field: a rule, but no blank line.
+  Report one = subtotal_report({{"REGION", 5, "North"}}, 1, 1);
+  Output out2;
+  print_subtotal(one, out2, 0, 1);
+  EXPECT_EQ(out2.text(), "--" + dashes(25) + "\n1 record  has  REGION=North\n");
+  EXPECT_EQ(one.page.lines_used, 5 + 2);
+}
+
+TEST(SubtotalTest, WrappedLineCount) {
+  // Level 0 of two plain fields: 1 + 14 + 2 of indentation + "NOTE=" + 78 = 100.
+  struct Case {
+    int page_width;
+    int64_t lines;
+  } cases[] = {{79, 2}, {100, 1}, {99, 2}, {50, 2}, {49, 3}, {0, 100}, {-5, 100}};
+  for (const auto& c : cases) {
+    Report r = subtotal_report({{"NOTE", 78, "x"}, {"X", 1, "y"}}, 0, 1);
+    r.settings.page_width = c.page_width;
+    r.page.lines_per_page = 0;  // no page ends in the way
+    r.page.lines_used = 0;
+    ASSERT_EQ(subtotal_line_width(r, 0), 100);
+    Output out;
+    print_subtotal(r, out, 0, 2);
+    // Rule and line take `lines` each, then the blank line.
+    EXPECT_EQ(r.page.lines_used, 2 * c.lines + 1) << "W " << c.page_width;
+    EXPECT_EQ(out.text(), "--" + dashes(98) + "\n  2 records have NOTE=x" + blanks(77) + "\n\n")
+        << "W " << c.page_width;
+  }
+}
+
+TEST(SubtotalTest, RoomAtThePageEnd) {
+  // A rule and a one-line subtotal on a 24-line page.
+  struct Case {
+    int lines_used;
+    std::string expected;
+    int64_t lines_after;
+  };
+  const std::string block = "--" + dashes(23) + "\n" + "  3 records have STATE=MA\n";
+  const Case cases[] = {
+      {21, block + "\n", 24},  // fits with its blank line
+      {22, block, 24},         // ends exactly on the last line: no blank line
+      {23, "\f" + blanks(33) + "Sales report\n\n" + block + "\n", 2 + 3},
+  };
+  for (const auto& c : cases) {
+    Report r = subtotal_report({{"STATE", 2, "MA"}, {"CITY", 8, "Boston"}}, 0, 1);
+    r.page.lines_per_page = 24;
+    r.page.lines_used = c.lines_used;
+    Output out;
+    print_subtotal(r, out, 0, 3);
+    EXPECT_EQ(out.text(), c.expected) << c.lines_used;
+    EXPECT_EQ(r.page.lines_used, c.lines_after) << c.lines_used;
+  }
+}
+
+TEST(SubtotalTest, ContinuationPageShowsTheClosingGroupsKeys) {
+  Report r = subtotal_report(
+      {{"REGION", 5, "North"}, {"STATE", 2, "MA"}, {"CITY", 8, "Boston"}}, 2, 1);
+  r.settings.title_line_count = 2;
+  r.page.lines_per_page = 24;
+  r.page.lines_used = 23;
+  Output out;
+  print_subtotal(r, out, 1, 4);
+  EXPECT_EQ(out.text(), "\f" + blanks(25) + "Sales report, REGION = North\n\n" +
+                            "STATE = MA\n" + "  " + dashes(23) + "\n" +
+                            "  4 records have STATE=MA\n\n");
+  EXPECT_EQ(r.page.page_number, 2u);
+  EXPECT_EQ(r.page.lines_used, 2 + 1 + 3);
+}
+
+TEST(SubtotalTest, CategoryDescriptions) {
+  struct Case {
+    const char* label;
+    int length;
+    const char* stored;
+    bool trailing_blanks;
+    std::string line;
+    long width;  // the padding after a description is not counted
+  } cases[] = {
+      {"padded to the field length", 8, "7", true, "  3 records have CATEGORY=Seven   ", 31},
+      {"/B: as stored", 8, "7", false, "  3 records have CATEGORY=Seven", 31},
+      {"longer than the field: not cut", 2, "7", true, "  3 records have CATEGORY=Seven", 31},
+      {"no description: the stored value", 8, "3", true, "  3 records have CATEGORY=3       ", 34},
+  };
+  for (const auto& c : cases) {
+    Report r = subtotal_report({{"CATEGORY", c.length, c.stored}, {"CITY", 8, "Boston"}}, 0, 1);
+    r.primary.category_field = 0;
+    r.primary.categories.descriptions[7] = "Seven";
+    r.settings.trailing_blanks = c.trailing_blanks;
+    Output out;
+    print_subtotal(r, out, 0, 3);
+    EXPECT_EQ(out.text(), "--" + dashes(c.width - 2) + "\n" + c.line + "\n\n") << c.label;
+    EXPECT_EQ(subtotal_line_width(r, 0), c.width) << c.label;
+  }
+}
+
+TEST(SubtotalTest, LargeCounts) {
+  Report r = subtotal_report({{"STATE", 2, "MA"}}, 0, 5);
+  Output out;
+  print_subtotal_values(r, out, 0, 40000);
+  r.count_digits = 10;
+  print_subtotal_values(r, out, 0, 5000000000LL);
+  EXPECT_EQ(out.text(),
+            "40000 records have STATE=MA\n"
+            "5000000000 records have STATE=MA\n");
+}
+
+TEST(GrandTotalTest, Blocks) {
+  struct Case {
+    const char* label;
+    bool grand_total;
+    bool form_feeds;
+    int count_digits;
+    int margin;
+    int64_t total;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"one digit: a rule of 55", true, false, 1, 0, 0,
+       std::string(55, '=') + "\n\nThere are a total of 0 matching records in the database\n"},
+      {"margin, wider count, form feed", true, true, 3, 2, 40000,
+       "  " + std::string(57, '=') +
+           "\n\n  There are a total of 40000 matching records in the database\n\f"},
+      {"/S with /P: only the form feed", false, true, 1, 0, 7, "\f"},
+      {"/S without form feeds: nothing", false, false, 1, 0, 7, ""},
+  };
+  for (const auto& c : cases) {
+    Report r = subtotal_report({{"STATE", 2, "MA"}}, 0, c.count_digits);
+    r.settings.grand_total = c.grand_total;
+    r.settings.left_margin = c.margin;
+    r.page.use_form_feeds = c.form_feeds;
+    Output out;
+    print_grand_total(r, out, c.total);
+    EXPECT_EQ(out.text(), c.expected) << c.label;
+  }
+}
+
+// Records what the report held when the key was read.
+class PausingConsole : public FakeConsole {
+ public:
+  explicit PausingConsole(const Output& out) : out_(out) {}
+  unsigned char read_raw_key() override {
+    text_at_key = out_.text();
+    return FakeConsole::read_raw_key();
+  }
+  std::string text_at_key = "(no key read)";
+
+ private:
+  const Output& out_;
+};
+
+TEST(GrandTotalTest, PausesBeforeTheTotal) {
+  Output out;
+  PausingConsole console(out);
+  Report r = subtotal_report({{"STATE", 2, "MA"}}, 0, 1);
+  r.page.pause_at_page_end = true;
+  out.write("last subtotal\n");
+  print_grand_total(r, out, 3);
+  EXPECT_EQ(console.prompts(), 1);
+  EXPECT_EQ(console.text_at_key, "last subtotal\n");
+  EXPECT_NE(out.text().find("There are a total of 3 matching"), std::string::npos);
+
+  // Under /S there is no pause.
+  PausingConsole quiet(out);
+  r.settings.grand_total = false;
+  print_grand_total(r, out, 3);
+  EXPECT_EQ(quiet.prompts(), 0);
+}
+
+}  // namespace

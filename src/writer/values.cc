@@ -1,0 +1,91 @@
+// The value rules: trailing blanks, tilde inversion and the CATEGORY#
+// translation. The DOS program cut and restored the caller's buffer in place;
+// here the value is only read (a string_view), so it is never changed.
+
+#include "writer/values.h"
+
+#include <cstdint>
+
+#include "platform/output.h"
+
+int trimmed_length(std::string_view text) {
+  size_t n = text.size();
+  while (n > 0 && text[n - 1] == ' ') --n;
+  return static_cast<int>(n);
+}
+
+int trim_trailing_blanks(std::string& text) {
+  int n = trimmed_length(text);
+  text.resize(static_cast<size_t>(n));
+  return n;
+}
+
+void append_formatted_value(std::string& buffer, std::string_view value,
+                            bool tilde_inversion, bool trailing_blanks) {
+  size_t full = value.size();
+  size_t trimmed = static_cast<size_t>(trimmed_length(value));
+  std::string_view text = value.substr(0, trimmed);
+  size_t tilde = tilde_inversion ? text.find('~') : std::string_view::npos;
+  if (tilde == std::string_view::npos) {
+    buffer.append(text);
+  } else {
+    // last~first becomes "first last": the blank takes the tilde's place, so
+    // the text keeps its length.
+    buffer.append(text.substr(tilde + 1));
+    buffer.push_back(' ');
+    buffer.append(text.substr(0, tilde));
+  }
+  if (trailing_blanks) buffer.append(full - trimmed, ' ');
+}
+
+void format_value(std::string& buffer, std::string_view value, bool tilde_inversion,
+                  bool trailing_blanks) {
+  buffer.clear();
+  append_formatted_value(buffer, value, tilde_inversion, trailing_blanks);
+}
+
+void print_value(Output& out, std::string_view value, bool tilde_inversion,
+                 bool trailing_blanks) {
+  std::string text;
+  append_formatted_value(text, value, tilde_inversion, trailing_blanks);
+  out.write(text);
+}
+
+namespace {
+
+bool is_c_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Reads the code as the DOS program's atoi did and keeps the low 16 bits as a
+// signed number. The digits are accumulated modulo 2^32, so that no length of
+// input overflows; the low 16 bits are those of the full reading.
+int16_t read_category_code(std::string_view value) {
+  size_t i = 0;
+  while (i < value.size() && is_c_space(value[i])) ++i;
+  bool negative = false;
+  if (i < value.size() && (value[i] == '+' || value[i] == '-')) {
+    negative = value[i] == '-';
+    ++i;
+  }
+  uint32_t number = 0;
+  for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i)
+    number = number * 10u + static_cast<uint32_t>(value[i] - '0');
+  if (negative) number = 0u - number;
+  return static_cast<int16_t>(static_cast<uint16_t>(number & 0xFFFFu));
+}
+
+}  // namespace
+
+const std::string* lookup_category(const CategoryTable& table, std::string_view value) {
+  int code = read_category_code(value);
+  if (code < 0 || code >= k_category_count) return nullptr;
+  const std::string& description = table.descriptions[static_cast<size_t>(code)];
+  return description.empty() ? nullptr : &description;
+}
+
+const std::string* translated_value(const Database& db, int field_index,
+                                    std::string_view value) {
+  if (db.category_field < 0 || field_index != db.category_field) return nullptr;
+  return lookup_category(db.categories, value);
+}
