@@ -50,7 +50,7 @@ class IndexReader {
 // ((record_number - 1) & 0xFFFF) x record_length: record 0 is read at
 // 65535 x record_length. Returns the bytes read (a short read fills the front of the
 // buffer, the rest keeps the record read before), 0 at the end of the file,
-// -1 with errno on an error.
+// -1 with errno on an error (EOVERFLOW when the offset cannot be formed).
 long read_data_record(Database& db, uint16_t record_number);
 
 // Number of entries of an index file of `file_length` bytes less its trailer,

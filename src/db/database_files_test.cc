@@ -1,0 +1,269 @@
+// Tests of the index and data file readers: opening with its fatal messages,
+// the block reader of the index against plain reads, the record reader on
+// whole and truncated data files, and the entry count.
+
+#include "db/database_files.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "db/definition_file.h"
+#include "fake_console.h"
+#include "fixture.h"
+#include "platform/exit.h"
+
+namespace {
+
+FixtureDatabase sample() {
+  FixtureDatabase db;
+  db.name = "PEOPLE";
+  db.fields = {{"NAME", 6}, {"CITY", 4}};
+  db.records = {{"Adams", "Rome"}, {"Baker", "Oslo"}, {"Clark", "Lima"}};
+  return db;
+}
+
+// Reads the sample's definition and opens its files.
+Database open_sample(const TempDir& dir, const FixtureDatabase& fixture) {
+  Database db;
+  db.name = fixture.name;
+  db.file_base = dir.file(fixture.name);
+  EXPECT_GT(read_definition_file(db.file_base, db), 0);
+  open_database_files(db);
+  return db;
+}
+
+void close_files(Database& db) {
+  if (db.index_fd >= 0) close(db.index_fd);
+  if (db.data_fd >= 0) close(db.data_fd);
+  db.index_fd = db.data_fd = -1;
+}
+
+TEST(DatabaseFilesTest, OpenSizesTheBuffers) {
+  TempDir dir;
+  write_database(dir.path(), sample());
+  Database db = open_sample(dir, sample());
+  EXPECT_GE(db.index_fd, 0);
+  EXPECT_GE(db.data_fd, 0);
+  EXPECT_EQ(db.index_entry.size(), 4u);
+  EXPECT_EQ(db.data_record.size(), 11u);
+  EXPECT_EQ(db.data_record.c_str()[11], '\0');
+  close_files(db);
+}
+
+TEST(DatabaseFilesTest, OpenFailuresAreFatal) {
+  struct Case {
+    const char* label;
+    const char* missing;       // file removed after writing the database
+    int64_t record_length;     // 0: as read
+    std::string message;
+  } cases[] = {
+      {"no index file", ".INX", 0,
+       "Error on open of database index file: : No such file or directory\n"},
+      {"no data file", ".DTA", 0,
+       "Error on open of database data file: : No such file or directory\n"},
+      {"absurd record length", nullptr, int64_t{1} << 40,
+       "Out of memory while allocating data record--aborting\n"},
+      {"record length past any buffer", nullptr, INT64_MAX,
+       "Out of memory while allocating data record--aborting\n"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    write_database(dir.path(), sample());
+    if (c.missing) unlink((dir.file("PEOPLE") + c.missing).c_str());
+    Database db;
+    db.name = "PEOPLE";
+    db.file_base = dir.file("PEOPLE");
+    ASSERT_GT(read_definition_file(db.file_base, db), 0);
+    if (c.record_length) db.record_length = c.record_length;
+    FakeConsole console;
+    int status = -1;
+    try {
+      open_database_files(db);
+    } catch (const ExitRequest& e) {
+      status = e.status;
+    }
+    EXPECT_EQ(status, 1) << c.label;
+    EXPECT_EQ(console.text(), c.message) << c.label;
+    close_files(db);
+  }
+}
+
+TEST(DatabaseFilesTest, FilesFoundWithoutRegardToCase) {
+  TempDir dir;
+  FixtureDatabase fixture = sample();
+  write_database(dir.path(), fixture);
+  ASSERT_EQ(rename(dir.file("PEOPLE.INX").c_str(), dir.file("people.inx").c_str()), 0);
+  ASSERT_EQ(rename(dir.file("PEOPLE.DTA").c_str(), dir.file("People.Dta").c_str()), 0);
+  Database db = open_sample(dir, fixture);
+  EXPECT_GE(db.index_fd, 0);
+  EXPECT_GE(db.data_fd, 0);
+  close_files(db);
+}
+
+// The block reader must give what plain reads give, whatever the block size,
+// across block boundaries and at the end of the file.
+TEST(IndexReaderTest, SameResultsAsPlainReads) {
+  TempDir dir;
+  std::string bytes;
+  for (int i = 0; i < 1000; ++i) bytes += static_cast<char>(i * 7);
+  const std::string path = dir.file("X.INX");
+  write_file(path, bytes);
+  const std::vector<std::vector<size_t>> patterns = {
+      {4, 2, 4, 2, 4, 2},
+      {1, 1, 3, 999, 5, 5},
+      {10, 0, 300, 300, 300, 300, 300},
+      {1000, 1},
+      {2000},
+  };
+  for (size_t block : {size_t{1}, size_t{3}, size_t{64}, size_t{1000}, size_t{1} << 16}) {
+    for (const auto& pattern : patterns) {
+      int plain_fd = open(path.c_str(), O_RDONLY);
+      int block_fd = open(path.c_str(), O_RDONLY);
+      ASSERT_GE(plain_fd, 0);
+      IndexReader reader(block_fd, block);
+      for (size_t i = 0; i < pattern.size(); ++i) {
+        std::string want(pattern[i], 'w');
+        std::string got(pattern[i], 'g');
+        long plain = static_cast<long>(read(plain_fd, want.data(), want.size()));
+        long result = reader.read(got.data(), got.size());
+        ASSERT_EQ(result, plain) << "block " << block << " read " << i;
+        const size_t n = static_cast<size_t>(result);
+        EXPECT_EQ(got.substr(0, n), want.substr(0, n)) << "block " << block << " read " << i;
+        // What a short read did not reach is left as it was.
+        EXPECT_EQ(got.substr(n), std::string(got.size() - n, 'g'));
+      }
+      close(plain_fd);
+      close(block_fd);
+    }
+  }
+}
+
+TEST(IndexReaderTest, RewindStartsAgain) {
+  TempDir dir;
+  write_file(dir.file("X.INX"), "abcdefgh");
+  int fd = open(dir.file("X.INX").c_str(), O_RDONLY);
+  IndexReader reader(fd, 3);
+  char buf[8];
+  ASSERT_EQ(reader.read(buf, 5), 5);
+  ASSERT_TRUE(reader.rewind());
+  ASSERT_EQ(reader.read(buf, 8), 8);
+  EXPECT_EQ(std::string(buf, 8), "abcdefgh");
+  EXPECT_EQ(reader.read(buf, 8), 0);
+  close(fd);
+}
+
+TEST(IndexReaderTest, ReadErrorsGiveMinusOneWithErrno) {
+  TempDir dir;
+  int fd = open(dir.path().c_str(), O_RDONLY);  // a directory: reads fail
+  ASSERT_GE(fd, 0);
+  IndexReader reader(fd);
+  char buf[4];
+  errno = 0;
+  EXPECT_EQ(reader.read(buf, 4), -1);
+  EXPECT_EQ(errno, EISDIR);
+  close(fd);
+
+  IndexReader closed(-1);
+  errno = 0;
+  EXPECT_EQ(closed.read(buf, 4), -1);
+  EXPECT_EQ(errno, EBADF);
+}
+
+TEST(DataRecordTest, RecordsByNumber) {
+  TempDir dir;
+  FixtureDatabase fixture = sample();
+  write_database(dir.path(), fixture);
+  Database db = open_sample(dir, fixture);
+  struct Case {
+    uint16_t number;
+    long result;
+    std::string record;  // the buffer afterwards
+  } cases[] = {
+      {2, 11, "Baker Oslo\r"},
+      {1, 11, "Adams Rome\r"},
+      {3, 11, "Clark Lima\r"},
+      {4, 0, "Clark Lima\r"},  // past the end: nothing read, buffer kept
+      {0, 0, "Clark Lima\r"},  // record 0 is read at 65535 x R
+  };
+  for (const Case& c : cases) {
+    errno = 0;
+    EXPECT_EQ(read_data_record(db, c.number), c.result) << "record " << c.number;
+    EXPECT_EQ(db.data_record, c.record) << "record " << c.number;
+    EXPECT_EQ(errno, 0) << "record " << c.number;
+  }
+  close_files(db);
+}
+
+TEST(DataRecordTest, TruncatedDataFileAtEveryLength) {
+  TempDir dir;
+  FixtureDatabase fixture = sample();
+  write_database(dir.path(), fixture);
+  const std::string whole = data_bytes(fixture);
+  Database db = open_sample(dir, fixture);
+  int writer = open(dir.file("PEOPLE.DTA").c_str(), O_WRONLY);
+  ASSERT_GE(writer, 0);
+  for (size_t length = 0; length <= whole.size(); ++length) {
+    ASSERT_EQ(ftruncate(writer, 0), 0);
+    ASSERT_EQ(pwrite(writer, whole.data(), length, 0), static_cast<ssize_t>(length));
+    for (uint16_t n = 1; n <= 3; ++n) {
+      const std::string before = db.data_record;
+      const size_t offset = (n - 1) * 11u;
+      const size_t available = length > offset ? std::min<size_t>(length - offset, 11) : 0;
+      ASSERT_EQ(read_data_record(db, n), static_cast<long>(available)) << length << " " << n;
+      std::string expected = whole.substr(offset < whole.size() ? offset : 0, available) +
+                             before.substr(available);
+      EXPECT_EQ(db.data_record, expected) << length << " " << n;
+      EXPECT_EQ(db.data_record.c_str()[11], '\0');
+    }
+  }
+  close(writer);
+  close_files(db);
+}
+
+TEST(DataRecordTest, ErrorsGiveMinusOneWithErrno) {
+  Database db;
+  db.record_length = 5;
+  db.data_record.assign(5, 'x');
+  db.data_fd = -1;
+  errno = 0;
+  EXPECT_EQ(read_data_record(db, 1), -1);
+  EXPECT_EQ(errno, EBADF);
+
+  // A record length that the offset cannot be formed for.
+  TempDir dir;
+  write_file(dir.file("D"), "abc");
+  db.data_fd = open(dir.file("D").c_str(), O_RDONLY);
+  db.record_length = INT64_MAX / 2;
+  errno = 0;
+  EXPECT_EQ(read_data_record(db, 3), -1);
+  EXPECT_EQ(errno, EOVERFLOW);
+  EXPECT_EQ(db.data_record, "xxxxx");
+  close(db.data_fd);
+}
+
+TEST(IndexEntryCountTest, Table) {
+  struct Case {
+    int64_t length;
+    int fields;
+    int32_t count;
+  } cases[] = {
+      {0, 3, -1},       // empty
+      {7, 3, -1},       // shorter than one entry
+      {8, 3, 0},        // the trailer only
+      {16, 3, 1},
+      {19, 3, 1},       // not a multiple of the entry size
+      {24, 3, 2},
+      {-1, 3, -1},      // no length could be had
+      {int64_t{1} << 40, 0, INT32_MAX},  // more than 32 bits hold
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(index_entry_count(c.length, c.fields), c.count) << c.length << " " << c.fields;
+}
+
+}  // namespace
