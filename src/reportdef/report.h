@@ -5,6 +5,7 @@
 // every function says what it reads.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,7 +49,9 @@ struct ReportSettings {
   int slot_width = 0;
   int slot_gap = 0;
   std::vector<int> slot_columns;       // start of each slot, then the end of the last
-  std::vector<std::string> detail_lines;  // one buffer per line group
+  // One buffer per line group; each starts empty with room for a line of
+  // page_width characters, and grows when a line runs past that.
+  std::vector<std::string> detail_lines;
 };
 
 struct ReportField {
@@ -84,6 +87,9 @@ struct PageState {
   bool use_form_feeds = false;
 };
 
+// The related index as the related record lookup keeps it (writer/related_lookup.cc).
+struct RelatedLookup;
+
 struct Report {
   Database primary;
   Database related;
@@ -96,6 +102,8 @@ struct Report {
   PageState page;
   int count_digits = 0;
   int current_slot = 0;
+  // Built by prepare_related_lookup (writer/related_lookup.h).
+  std::shared_ptr<const RelatedLookup> related_lookup;
 
   int report_field_count() const { return static_cast<int>(fields.size()); }
 };
