@@ -103,7 +103,7 @@ struct Report {
   int count_digits = 0;
   int current_slot = 0;
   // Built by prepare_related_lookup (writer/related_lookup.h).
-  std::shared_ptr<const RelatedLookup> related_lookup;
+  std::shared_ptr<RelatedLookup> related_lookup;
 
   int report_field_count() const { return static_cast<int>(fields.size()); }
 };

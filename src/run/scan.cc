@@ -114,9 +114,11 @@ void run_scan(Report& report, Output& out) {
       fatal_system_error("Error reading index file");
     }
     errno = 0;
-    if (read_data_record(db, record_number) <= 0) {
-      fatal_system_error("Error reading database data file");
+    long got_record = read_data_record(db, record_number);
+    if (got_record < 0 && (errno == EOVERFLOW || errno == EINVAL || errno == ESPIPE)) {
+      fatal_system_error("Error on seek of database data file: ");
     }
+    if (got_record <= 0) fatal_system_error("Error reading database data file");
     const bool matched =
         record_matches(db.fields, record, report.selection, case_sensitive, entry_position);
 

@@ -1,0 +1,114 @@
+// Detail lines: each selected record's detail fields placed into its
+// across-slot of the line buffers (one buffer per line group), and the lines
+// written when the last slot is filled or when a key change flushes them.
+//
+// The buffers grow as needed, so a record whose text runs past the page width
+// is written whole. A slot's text is never overwritten or cut: when
+// separators make it longer than its slot, the next record's text starts
+// right after it, and the slot after that is back at its planned column.
+
+#include "writer/detail.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/output.h"
+#include "writer/page.h"
+#include "writer/values.h"
+
+namespace {
+
+int slot_count(const ReportSettings& s) { return std::max(1, s.records_across); }
+
+// The planned start column of `slot`.
+size_t slot_start(const ReportSettings& s, int slot) {
+  long column = static_cast<size_t>(slot) < s.slot_columns.size()
+                    ? s.slot_columns[static_cast<size_t>(slot)]
+                    : static_cast<long>(slot) * (s.slot_width + s.slot_gap);
+  return static_cast<size_t>(std::max(0L, column));
+}
+
+bool has_non_blank(const std::string& line) {
+  return line.find_first_not_of(' ') != std::string::npos;
+}
+
+// Writes a line that holds something besides blanks, opened by the margin,
+// and empties the buffer for the next set of slots.
+void write_line(Report& report, Output& out, std::string& line) {
+  if (has_non_blank(line)) {
+    out.blanks(current_margin(report));
+    out.write(line);
+    out.put('\n');
+    ++report.page.lines_used;
+  }
+  line.clear();
+}
+
+// Appends the current value of `field` as a detail line shows it. The
+// translated CATEGORY# field keeps its display width unless /B, whether its
+// code has a description or not, so that the columns after it stay in place.
+void append_detail_value(const Report& report, const ReportField& field, std::string& line) {
+  const ReportSettings& s = report.settings;
+  const std::string_view value = value_text(field.current_value);
+  const size_t begin = line.size();
+  const std::string* description =
+      translated_value(report.primary, field.field_index, value);
+  if (description != nullptr) {
+    line += *description;
+  } else {
+    append_formatted_value(line, value, s.tilde_inversion, s.trailing_blanks);
+  }
+  const bool category =
+      field.field_index >= 0 && field.field_index == report.primary.category_field;
+  if (category && s.trailing_blanks) {
+    const size_t width = static_cast<size_t>(std::max(0, field.display_width));
+    if (line.size() - begin < width) line.resize(begin + width, ' ');
+  }
+}
+
+}  // namespace
+
+void build_detail_line(Report& report, Output& out) {
+  ReportSettings& s = report.settings;
+  const int slots = slot_count(s);
+  const int slot = report.current_slot >= 0 && report.current_slot < slots ? report.current_slot : 0;
+  const bool last_slot = slot == slots - 1;
+  const size_t start = slot_start(s, slot);
+  const size_t next_start = last_slot ? 0 : slot_start(s, slot + 1);
+  const int field_count = report.report_field_count();
+
+  size_t group = 0;
+  bool group_open = false;
+  for (int i = std::max(0, s.key_count); i < field_count; ++i) {
+    if (s.detail_lines.size() <= group) s.detail_lines.resize(group + 1);
+    std::string& line = s.detail_lines[group];
+    if (!group_open) {
+      // Slot 0 begins a new set of lines; a later slot begins where the
+      // slot before it ended, at its own column at the earliest.
+      if (slot == 0) line.clear();
+      if (line.size() < start) line.resize(start, ' ');
+      group_open = true;
+    }
+    const ReportField& field = report.fields[static_cast<size_t>(i)];
+    line.append(static_cast<size_t>(std::max(0, field.indent)), ' ');
+    append_detail_value(report, field, line);
+
+    // The last field always ends its line group.
+    if (field.separator == k_separator_newline || i == field_count - 1) {
+      if (last_slot) {
+        write_line(report, out, line);
+      } else if (line.size() < next_start) {
+        line.resize(next_start, ' ');
+      }
+      ++group;
+      group_open = false;
+    } else if (field.separator != k_separator_none) {
+      line += static_cast<char>(field.separator);
+    }
+  }
+  report.current_slot = (slot + 1) % slots;
+}
+
+void flush_detail_lines(Report& report, Output& out) {
+  for (std::string& line : report.settings.detail_lines) write_line(report, out, line);
+}

@@ -1,0 +1,389 @@
+// The related record lookup and the related fields under a heading, over
+// related databases written by the fixture builder.
+
+#include "writer/related_lookup.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fake_console.h"
+#include "fixture.h"
+#include "platform/exit.h"
+#include "platform/output.h"
+
+namespace {
+
+// CUSTOMER: CUSTNO (6), CITY (10), CATEGORY# (6); records of 23 bytes.
+FixtureDatabase customers(std::vector<std::vector<std::string>> records,
+                          std::vector<FixtureEntry> entries = {}) {
+  FixtureDatabase db;
+  db.name = "CUSTOMER";
+  db.fields = {{"CUSTNO", 6}, {"CITY", 10}, {"CATEGORY#", 6}};
+  db.records = std::move(records);
+  db.entries = std::move(entries);
+  return db;
+}
+
+// The same with a REGION (2) field first, so that the key field is not the
+// field whose first key character marks a deleted entry.
+FixtureDatabase regional_customers(std::vector<std::vector<std::string>> records,
+                                   std::vector<FixtureEntry> entries = {}) {
+  FixtureDatabase db = customers(std::move(records), std::move(entries));
+  db.fields.insert(db.fields.begin(), {"REGION", 2});
+  return db;
+}
+
+int field_named(const Database& db, const std::string& name) {
+  for (size_t i = 0; i < db.fields.size(); ++i)
+    if (db.fields[i].name == name) return static_cast<int>(i);
+  return -1;
+}
+
+class RelatedLookupTest : public ::testing::Test {
+ protected:
+  ~RelatedLookupTest() override {
+    if (report.related.index_fd >= 0) close(report.related.index_fd);
+    if (report.related.data_fd >= 0) close(report.related.data_fd);
+  }
+
+  // Writes the related database and sets the report up as the set-up does:
+  // report field 0 is CUSTNO of length 6, the related key field is CUSTNO,
+  // and the related fields shown are CITY and CATEGORY# (the last ending its
+  // line).
+  void open(const FixtureDatabase& fx) {
+    write_database(dir.path(), fx);
+    Database& db = report.related;
+    db.name = fx.name;
+    int64_t start = 0;
+    for (const FixtureField& f : fx.fields) {
+      db.fields.push_back({f.name, start, f.length});
+      start += f.length;
+    }
+    db.record_length = start + 1;
+    db.category_field = field_named(db, "CATEGORY#");
+    db.categories.descriptions[0] = "None";
+    db.categories.descriptions[3] = "Red";
+    db.index_fd = ::open(dir.file(fx.name + ".INX").c_str(), O_RDONLY);
+    db.data_fd = ::open(dir.file(fx.name + ".DTA").c_str(), O_RDONLY);
+    ASSERT_GE(db.index_fd, 0);
+    ASSERT_GE(db.data_fd, 0);
+    db.index_entry.assign(2 * fx.fields.size(), '\0');
+    db.data_record.assign(static_cast<size_t>(db.record_length), '\0');
+
+    report.primary.fields = {{"CUSTNO", 0, 6}};
+    ReportField key;
+    key.field_index = 0;
+    report.fields = {key};
+    report.related_key_field = field_named(db, "CUSTNO");
+    RelatedField city;
+    city.field_index = field_named(db, "CITY");
+    RelatedField category;
+    category.field_index = db.category_field;
+    category.separator = k_separator_newline;
+    report.related_fields = {city, category};
+    report.related_field_count = 2;
+    report.page.lines_per_page = 0;
+  }
+
+  // The heading's key: report field 0's LAST value, as stored.
+  void set_key(std::string value) {
+    value.resize(6, ' ');
+    report.fields[0].last_value = value;
+    report.fields[0].current_value = value;
+  }
+
+  // The CITY of the record found, or "" when none.
+  std::string found_city() {
+    if (find_related_record(report) != 1) return "";
+    const FieldDef& city = report.related.fields[static_cast<size_t>(field_named(report.related, "CITY"))];
+    return report.related.data_record.substr(static_cast<size_t>(city.start), 10);
+  }
+
+  TempDir dir;
+  Report report;
+};
+
+std::string blanks(size_t n) { return std::string(n, ' '); }
+
+// A live index entry of record `number`, its keys taken from the record.
+FixtureEntry live(int number) {
+  FixtureEntry e;
+  e.record_number = number;
+  return e;
+}
+
+TEST_F(RelatedLookupTest, FieldsOnOneLineEachOpenedByTheMargin) {
+  open(customers({{"100001", "Boston", "3"}}));
+  report.settings.left_margin = 3;
+  report.settings.category_translation = false;  // /C is for the primary database only
+  report.related_fields[0].indent = 2;
+  report.related_fields[1].indent = 1;
+  report.page.lines_used = 2;
+  set_key("100001");
+  Output out;
+  print_related_fields(report, out);
+  EXPECT_EQ(out.text(), "     Boston    " "    Red   \n\n");
+  EXPECT_EQ(report.page.lines_used, 4);
+
+  // /B: values trimmed, the description unpadded.
+  report.settings.trailing_blanks = false;
+  out.clear_text();
+  print_related_fields(report, out);
+  EXPECT_EQ(out.text(), "     Boston    Red\n\n");
+}
+
+TEST_F(RelatedLookupTest, SeparatorsAndTildeFollowTheSwitches) {
+  open(customers({{"100001", "Salem~Old", "12"}}));
+  report.related_fields[0].separator = k_separator_newline;
+  set_key("100001");
+  struct Case {
+    const char* label;
+    bool tilde_inversion;
+    bool trailing_blanks;
+    std::string expected;
+  } cases[] = {
+      {"default", true, true, "Old Salem \n12    \n\n"},
+      {"/B", true, false, "Old Salem\n12\n\n"},
+      {"/~", false, true, "Salem~Old \n12    \n\n"},
+  };
+  for (const Case& c : cases) {
+    report.settings.tilde_inversion = c.tilde_inversion;
+    report.settings.trailing_blanks = c.trailing_blanks;
+    report.page.lines_used = 0;
+    Output out;
+    print_related_fields(report, out);
+    EXPECT_EQ(out.text(), c.expected) << c.label;
+    EXPECT_EQ(report.page.lines_used, 3) << c.label;
+  }
+}
+
+TEST_F(RelatedLookupTest, MissingRecordShowsQuestionMarksUntranslated) {
+  open(customers({{"100001", "Boston", "3"}}));
+  report.settings.left_margin = 1;
+  set_key("999999");
+  Output out;
+  print_related_fields(report, out);
+  // "??????" reads as category 0, which has a description; it is not used.
+  EXPECT_EQ(out.text(), " ??????????" " ??????\n\n");
+  EXPECT_EQ(report.page.lines_used, 2);
+
+  // The next heading finds its record again.
+  set_key("100001");
+  out.clear_text();
+  print_related_fields(report, out);
+  EXPECT_EQ(out.text(), " Boston    " " Red   \n\n");
+}
+
+TEST_F(RelatedLookupTest, WhichEntryIsTaken) {
+  FixtureEntry deleted;
+  deleted.record_number = 1;
+  deleted.deleted = true;
+  struct Case {
+    const char* label;
+    FixtureDatabase db;
+    std::string key;
+    std::string city;
+  } cases[] = {
+      {"deleted matching entry skipped",
+       regional_customers({{"N", "100001", "Deleted"}, {"S", "100001", "Live"}}, {deleted, live(2)}),
+       "100001", "Live      "},
+      {"first in index order wins",
+       customers({{"100001", "Second"}, {"100001", "First"}}, {live(2), live(1)}), "100001",
+       "First     "},
+      {"same two characters, differing later",
+       customers({{"100002", "Other"}, {"100001", "Mine"}}), "100001", "Mine      "},
+      {"letter case differs", customers({{"ab0001", "Lower"}}), "AB0001", ""},
+      {"letter case differs after two characters", customers({{"10abcd", "Lower"}}), "10ABCD", ""},
+      {"blank after a one-character key", customers({{"1", "Blank"}, {std::string("1\0\0\0\0\0", 6), "Nul"}}),
+       std::string("1\0\0\0\0\0", 6), "Nul       "},
+      {"key of one character", customers({{"1", "Blank"}}), std::string("1\0\0\0\0\0", 6), ""},
+      {"empty key, stored key beginning with NUL",
+       customers({{"100001", "Boston"}, {std::string("\0Z0001", 6), "Nul"}}), std::string(6, '\0'),
+       "Nul       "},
+      {"record number past the data file never read: key characters differ",
+       customers({{"100001", "Boston"}}, {FixtureEntry{9, false, "20" + blanks(4)}, live(1)}),
+       "100001", "Boston    "},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    if (report.related.index_fd >= 0) close(report.related.index_fd);
+    if (report.related.data_fd >= 0) close(report.related.data_fd);
+    report = Report();
+    open(c.db);
+    report.fields[0].last_value = c.key;
+    if (c.key.size() < 6) report.fields[0].last_value.resize(6, ' ');
+    EXPECT_EQ(found_city(), c.city);
+  }
+}
+
+TEST_F(RelatedLookupTest, LooksUpTheLastValueNotTheCurrentOne) {
+  open(customers({{"100001", "Boston"}, {"100002", "Dallas"}}));
+  report.fields[0].last_value = "100001";
+  report.fields[0].current_value = "100002";
+  EXPECT_EQ(found_city(), "Boston    ");
+}
+
+TEST_F(RelatedLookupTest, IndexIsReadOnce) {
+  open(customers({{"100001", "Boston"}, {"100002", "Dallas"}}));
+  prepare_related_lookup(report);
+  write_file(dir.file("CUSTOMER.INX"), "");  // the open file is now empty
+  set_key("100002");
+  EXPECT_EQ(found_city(), "Dallas    ");
+  set_key("100001");
+  EXPECT_EQ(found_city(), "Boston    ");
+}
+
+// The plain scan of the DOS program over the index bytes of a database of
+// the customers() layout: the first live entry before the trailer or the end
+// of the whole entries whose key matches.
+std::string plain_scan_city(const FixtureDatabase& fx, const std::string& index,
+                            const std::string& key) {
+  const size_t entry_size = 2 * fx.fields.size() + 2;
+  for (size_t at = 0; at + entry_size <= index.size(); at += entry_size) {
+    if (index[at] == '\\') break;
+    if (index[at] == '/') continue;
+    if (strncmp(index.data() + at, key.c_str(), 2) != 0) continue;
+    const int number = static_cast<unsigned char>(index[at + entry_size - 2]) |
+                       static_cast<unsigned char>(index[at + entry_size - 1]) << 8;
+    std::string custno = fx.records[static_cast<size_t>(number - 1)][0];
+    custno.resize(6, ' ');
+    if (strncmp(custno.c_str(), key.c_str(), 6) == 0) {
+      std::string city = fx.records[static_cast<size_t>(number - 1)][1];
+      city.resize(10, ' ');
+      return city;
+    }
+  }
+  return "";
+}
+
+TEST_F(RelatedLookupTest, ManyEntriesGiveThePlainScansResult) {
+  // 300 records over 12 keys, most sharing their first two characters,
+  // indexed in a scrambled order with every seventh entry deleted.
+  std::vector<std::vector<std::string>> records;
+  uint32_t seed = 12345;
+  auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  for (int n = 1; n <= 300; ++n) {
+    const std::string prefix = next() % 4 == 0 ? "20" : "10";
+    records.push_back({prefix + "000" + std::to_string(next() % 6), "C" + std::to_string(n)});
+  }
+  std::vector<FixtureEntry> entries;
+  for (int n = 1; n <= 300; ++n) entries.push_back(live(n));
+  for (size_t i = entries.size() - 1; i > 0; --i) std::swap(entries[i], entries[next() % (i + 1)]);
+  for (size_t i = 0; i < entries.size(); i += 7) entries[i].deleted = true;
+  const FixtureDatabase fx = customers(records, entries);
+  open(fx);
+  const std::string index = index_bytes(fx);
+  for (const char* prefix : {"10", "20", "30"}) {
+    for (int d = 0; d < 7; ++d) {
+      const std::string key = std::string(prefix) + "000" + std::to_string(d);
+      set_key(key);
+      EXPECT_EQ(found_city(), plain_scan_city(fx, index, key)) << key;
+    }
+  }
+}
+
+TEST_F(RelatedLookupTest, CutIndexGivesThePlainScansResult) {
+  FixtureEntry deleted;
+  deleted.record_number = 3;
+  deleted.deleted = true;
+  FixtureDatabase fx = customers({{"100001", "First"}, {"100002", "Second"}, {"100003", "Third"},
+                                  {"100003", "Fourth"}, {"100004", "Fifth"}},
+                                 {live(1), deleted, live(2), live(4)});
+  // An entry after the trailer, the only one of "100004", never counts.
+  std::string after_trailer = index_bytes(fx);
+  after_trailer += index_bytes(customers(fx.records, {live(5)})).substr(0, 8);
+  const std::vector<std::string> keys = {"100001", "100002", "100003", "100004"};
+  for (size_t length = 0; length <= after_trailer.size(); ++length) {
+    const std::string bytes = after_trailer.substr(0, length);
+    if (report.related.index_fd >= 0) close(report.related.index_fd);
+    if (report.related.data_fd >= 0) close(report.related.data_fd);
+    report = Report();
+    open(fx);
+    write_file(dir.file("CUSTOMER.INX"), bytes);
+    prepare_related_lookup(report);
+    for (const std::string& key : keys) {
+      set_key(key);
+      EXPECT_EQ(found_city(), plain_scan_city(fx, bytes, key))
+          << "index cut to " << length << " bytes, key " << key;
+    }
+  }
+  // Uncut: the deleted entry of "100003" is passed over for the live one.
+  set_key("100003");
+  EXPECT_EQ(found_city(), "Fourth    ");
+}
+
+TEST_F(RelatedLookupTest, FatalErrorsNameTheRelatedDatabase) {
+  FakeConsole console;
+  FixtureEntry missing;
+  missing.record_number = 9;
+  missing.keys = "10" + blanks(4);
+  open(customers({{"100001", "Boston"}}, {missing, live(1)}));
+  set_key("100001");
+  try {
+    find_related_record(report);
+    FAIL() << "no fatal error";
+  } catch (const ExitRequest& e) {
+    EXPECT_EQ(e.status, 1);
+  }
+  EXPECT_EQ(console.text(), "CUSTOMER:Error reading relational database data file: Unknown error\n");
+}
+
+TEST_F(RelatedLookupTest, UnreadableRecordCountsOnlyBeforeAMatch) {
+  // The second entry of the group points past the end of the data file.
+  FixtureEntry missing;
+  missing.record_number = 9;
+  missing.keys = "10" + blanks(4);
+  open(customers({{"100001", "Boston"}}, {live(1), missing}));
+  set_key("100001");
+  EXPECT_EQ(found_city(), "Boston    ");
+  EXPECT_EQ(found_city(), "Boston    ");
+  FakeConsole console;
+  set_key("100002");
+  EXPECT_THROW(find_related_record(report), ExitRequest);
+  EXPECT_EQ(console.text(), "CUSTOMER:Error reading relational database data file: Unknown error\n");
+}
+
+TEST_F(RelatedLookupTest, IndexErrorsComeAtTheLookup) {
+  open(customers({{"100001", "Boston"}}));
+  set_key("100001");
+  struct Case {
+    const char* label;
+    int fd;
+    std::string message;
+  };
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  const int directory = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(directory, 0);
+  const Case cases[] = {
+      {"not seekable", pipe_fds[0],
+       "CUSTOMER:Error on seek of relational database index file, aborting: : Illegal seek\n"},
+      {"not readable", directory,
+       "CUSTOMER:Error reading relational database index file: Is a directory\n"},
+  };
+  const int index_fd = report.related.index_fd;
+  for (const Case& c : cases) {
+    FakeConsole console;
+    report.related.index_fd = c.fd;
+    prepare_related_lookup(report);  // reports nothing by itself
+    EXPECT_EQ(console.text(), "") << c.label;
+    try {
+      find_related_record(report);
+      ADD_FAILURE() << c.label << ": no fatal error";
+    } catch (const ExitRequest& e) {
+      EXPECT_EQ(e.status, 1) << c.label;
+    }
+    EXPECT_EQ(console.text(), c.message) << c.label;
+  }
+  report.related.index_fd = index_fd;
+  close(pipe_fds[0]);
+  close(pipe_fds[1]);
+  close(directory);
+}
+
+}  // namespace
