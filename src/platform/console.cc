@@ -1,3 +1,6 @@
+// The console of the run, the formatted console message and the prompt that
+// waits for one key.
+
 #include "platform/console.h"
 
 #include <unistd.h>

@@ -25,8 +25,9 @@ class Console {
   virtual void before_prompt() {}
 };
 
-// The console of the run. Until set_console is called it is a console that
-// writes to descriptor 2 and reads keys from its terminal.
+// The console of the run. Until set_console is called (the run installs the
+// terminal console, terminal.h) it is a console that writes to descriptor 2
+// and gives 13 (Enter) for every key.
 Console& console();
 
 // Installs `c` as the console of the run; returns the one it replaces. A null

@@ -1,3 +1,5 @@
+// The code page 437 glyph table and its UTF-8 form.
+
 #include "platform/cp437.h"
 
 namespace {

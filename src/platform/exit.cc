@@ -1,3 +1,5 @@
+// The ends of a run: exit_run, fatal and fatal_system_error.
+
 #include "platform/exit.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// Report output: the buffer over standard output and its checked writes.
+
 #include "platform/output.h"
 
 #include <unistd.h>
@@ -71,40 +73,41 @@ void Output::printf(const char* format, ...) {
   va_end(args);
 }
 
-bool Output::write_all(const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd_, data, size);
-    if (n < 0) {
-      if (errno == EINTR) {
+// Writes out the buffer. What has been written leaves the buffer at once, so
+// that a signal acted on midway (act_on_signals) leaves only the rest for main
+// to write. On a failure the rest is dropped and errno tells why.
+bool Output::write_buffer(bool act_on_signals) {
+  size_t done = 0;
+  bool ok = true;
+  while (done < buffer_.size()) {
+    ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) {
+      if (act_on_signals && signal_pending()) {
+        buffer_.erase(0, done);
         check_signals();
-        continue;
       }
-      return false;
+      continue;
     }
-    if (n == 0) {
-      errno = 0;
-      return false;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
+    if (n == 0) errno = 0;
+    ok = false;
+    break;
   }
-  return true;
+  int error = errno;
+  buffer_.clear();
+  errno = error;
+  return ok;
 }
 
 void Output::flush() {
   if (collect_ || buffer_.empty()) return;
-  std::string pending;
-  pending.swap(buffer_);
-  buffer_.reserve(k_buffer_size);
-  if (!write_all(pending.data(), pending.size())) {
-    int error = errno;
-    fatal_system_error("Error writing report", error);
-  }
+  if (!write_buffer(true)) fatal_system_error("Error writing report", errno);
 }
 
 void Output::flush_quietly() {
   if (collect_ || buffer_.empty()) return;
-  std::string pending;
-  pending.swap(buffer_);
-  write_all(pending.data(), pending.size());
+  write_buffer(false);
 }

@@ -35,8 +35,8 @@ class Output {
 
   // Writes out everything buffered. A failure ends the run (see above).
   void flush();
-  // Writes out what is buffered, ignoring failures; for the paths that are
-  // already ending the run.
+  // Writes out what is buffered, ignoring failures and signals (never
+  // throws); for the paths that are already ending the run.
   void flush_quietly();
 
   // What a collecting Output has received (flushed or not).
@@ -45,7 +45,7 @@ class Output {
 
  private:
   void append(const char* data, size_t size);
-  bool write_all(const char* data, size_t size);
+  bool write_buffer(bool act_on_signals);
 
   int fd_ = -1;
   bool collect_ = false;

@@ -1,8 +1,14 @@
+// The ending signals: handlers that restore the terminal and set a flag, and
+// the check that acts on the flag.
+
 #include "platform/signals.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "platform/exit.h"
@@ -11,6 +17,7 @@
 namespace {
 
 volatile sig_atomic_t g_signal = 0;
+int g_wake[2] = {-1, -1};  // self-pipe: the handlers write, waits watch the read end
 
 void on_signal(int sig) {
   restore_terminal_mode();
@@ -20,11 +27,21 @@ void on_signal(int sig) {
     (void)ignored;
   }
   g_signal = sig;
+  if (g_wake[1] >= 0) {
+    int saved = errno;
+    char byte = 1;
+    ssize_t ignored = write(g_wake[1], &byte, 1);
+    (void)ignored;
+    errno = saved;
+  }
 }
 
 }  // namespace
 
 void install_signal_handlers() {
+  if (g_wake[0] < 0 && pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+    g_wake[0] = g_wake[1] = -1;
+  }
   struct sigaction action;
   memset(&action, 0, sizeof action);
   action.sa_handler = on_signal;
@@ -39,4 +56,24 @@ bool signal_pending() { return g_signal != 0; }
 
 void check_signals() {
   if (g_signal != 0) exit_run(1);
+}
+
+long read_checked(int fd, void* buffer, size_t size, int timeout_ms) {
+  for (;;) {
+    check_signals();
+    struct pollfd waits[2] = {{fd, POLLIN, 0}, {g_wake[0], POLLIN, 0}};
+    int r = poll(waits, 2, timeout_ms);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      // A descriptor poll cannot watch: let read() give its own answer.
+    } else if (r == 0) {
+      errno = ETIMEDOUT;
+      return -1;
+    } else if (waits[0].revents == 0) {
+      continue;  // only the self-pipe: check_signals ends the run
+    }
+    ssize_t n = ::read(fd, buffer, size);
+    if (n < 0 && errno == EINTR) continue;
+    return n;
+  }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 // The break and the other ending signals. The handlers restore the terminal
 // mode saved at start-up and set a flag; SIGINT (Control-C in line mode) also
 // writes "Control-Break hit.  Aborting Program ..." to standard error. The
@@ -7,7 +9,8 @@
 // check_signals() ends the run with status 1 there, after which main writes
 // what the report output still holds.
 
-// Installs the handlers for SIGINT, SIGTERM and SIGHUP (without SA_RESTART).
+// Installs the handlers for SIGINT, SIGTERM and SIGHUP (without SA_RESTART)
+// and the self-pipe they wake.
 void install_signal_handlers();
 
 // True when an ending signal has arrived.
@@ -15,3 +18,10 @@ bool signal_pending();
 
 // Ends the run with status 1 when an ending signal has arrived.
 void check_signals();
+
+// read() that acts on an ending signal however it falls: before the read, or
+// while it waits (the handlers also wake a self-pipe that the wait watches,
+// so a signal just before the read cannot leave it blocked). With
+// `timeout_ms` >= 0, gives -1 with errno ETIMEDOUT when nothing arrives in
+// time. Otherwise what read() gives; EINTR never reaches the caller.
+long read_checked(int fd, void* buffer, size_t size, int timeout_ms = -1);

@@ -1,0 +1,190 @@
+// The terminal at start-up and during the run: the console check that puts
+// standard error on the controlling terminal, the terminal mode saved for the
+// break handlers, and the real console, which writes to descriptor 2 and
+// reads single keys from its terminal in raw mode, one read at a time.
+
+#include "platform/terminal.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <signal.h>
+#include <strings.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/keys.h"
+#include "platform/output.h"
+
+namespace {
+
+struct termios g_saved_mode;
+bool g_saved_valid = false;
+// Set while a key read has the terminal in raw mode. The handlers restore the
+// mode only then: the mode is unchanged at every other moment, and a
+// tcsetattr from a background job would stop it with SIGTTOU.
+volatile sig_atomic_t g_raw_active = 0;
+
+void write_fd(int fd, const char* p, size_t left) {
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+}
+
+// A closed standard descriptor would be handed to the next file opened, and
+// the report or the criteria would then go to or come from that file. A
+// closed one gets /dev/null opened the other way round, so that using it
+// still fails as on a closed descriptor.
+void reserve_closed_descriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    int r = ::open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+    if (r >= 0 && r != fd) {
+      dup2(r, fd);
+      ::close(r);
+    }
+  }
+}
+
+bool locale_is_utf8() {
+  const char* previous = setlocale(LC_CTYPE, nullptr);
+  std::string keep = previous ? previous : "C";
+  bool utf8 = false;
+  if (setlocale(LC_CTYPE, "") != nullptr) {
+    const char* codeset = nl_langinfo(CODESET);
+    utf8 = codeset && (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0);
+  }
+  // Character classes stay those of the C locale: the program's texts are
+  // code page 437 bytes, not characters of the user's locale.
+  setlocale(LC_CTYPE, keep.c_str());
+  return utf8;
+}
+
+// Raw mode for one key read; the mode before it is put back at the end of the
+// scope, also when the read ends the run.
+class RawMode {
+ public:
+  explicit RawMode(int fd) : fd_(fd) {
+    ok_ = tcgetattr(fd_, &before_) == 0;
+    if (!ok_) return;
+    struct termios raw = before_;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
+    raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    g_raw_active = 1;
+    tcsetattr(fd_, TCSANOW, &raw);
+  }
+  ~RawMode() {
+    if (!ok_) return;
+    tcsetattr(fd_, TCSANOW, &before_);
+    g_raw_active = 0;
+  }
+  RawMode(const RawMode&) = delete;
+  RawMode& operator=(const RawMode&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  int fd_;
+  bool ok_ = false;
+  struct termios before_;
+};
+
+class TerminalConsole : public Console {
+ public:
+  TerminalConsole(bool utf8, Output* report) : utf8_(utf8), report_(report) {}
+
+  void write(std::string_view text) override {
+    if (!utf8_) {
+      write_fd(2, text.data(), text.size());
+      return;
+    }
+    std::string shown;
+    append_cp437_as_utf8(shown, text);
+    write_fd(2, shown.data(), shown.size());
+  }
+
+  unsigned char read_raw_key() override {
+    FdByteSource source(key_fd());
+    if (keys_.pending()) return keys_.next(source);
+    if (key_fd() < 0) return 13;
+    RawMode raw(key_fd());
+    if (!raw.ok()) return 13;
+    return keys_.next(source);
+  }
+
+  void before_prompt() override {
+    if (report_) report_->flush();
+  }
+
+ private:
+  // The terminal that standard error is on, readable: descriptor 2 itself,
+  // or that terminal opened for reading when 2 was opened for writing only.
+  int key_fd() {
+    if (key_fd_ != -2) return key_fd_;
+    key_fd_ = -1;
+    if (!isatty(2)) return key_fd_;
+    int flags = fcntl(2, F_GETFL);
+    if (flags != -1 && (flags & O_ACCMODE) != O_WRONLY) {
+      key_fd_ = 2;
+    } else if (const char* name = ttyname(2)) {
+      key_fd_ = ::open(name, O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    }
+    return key_fd_;
+  }
+
+  bool utf8_;
+  Output* report_;
+  KeyReader keys_;
+  int key_fd_ = -2;  // not looked for yet
+};
+
+}  // namespace
+
+TerminalInfo start_console() {
+  reserve_closed_descriptors();
+  bool reset = false;
+  if (!isatty(2)) {
+    int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY);
+    if (fd >= 0) {
+      if (fd != 2) {
+        dup2(fd, 2);
+        ::close(fd);
+      }
+      reset = true;
+    }
+  }
+  if (reset) {
+    static const char k_message[] = "The standard error file must be the console--reset to CON\n";
+    write_fd(2, k_message, sizeof k_message - 1);
+  }
+  g_saved_valid = tcgetattr(2, &g_saved_mode) == 0;
+
+  TerminalInfo info;
+  info.stdout_is_terminal = isatty(1) != 0;
+  info.stderr_is_terminal = isatty(2) != 0;
+  info.utf8 = locale_is_utf8();
+  return info;
+}
+
+void install_terminal_console(const TerminalInfo& info, Output* report) {
+  static std::unique_ptr<TerminalConsole> installed;
+  auto next = std::make_unique<TerminalConsole>(info.utf8 && info.stderr_is_terminal, report);
+  set_console(next.get());
+  installed = std::move(next);
+}
+
+void restore_terminal_mode() {
+  if (g_saved_valid && g_raw_active) tcsetattr(2, TCSANOW, &g_saved_mode);
+}

@@ -1,0 +1,88 @@
+// Text-mode line reading over a descriptor, as the DOS C library's text mode
+// read files: carriage returns vanish, a Control-Z is the end of the input,
+// and a NUL ends the text of its line (the callers kept C strings). A failed
+// read is an error, never the end of the input.
+
+#include "platform/text_reader.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/signals.h"
+
+namespace {
+constexpr size_t k_chunk = 1 << 16;
+constexpr char k_control_z = 0x1A;
+}  // namespace
+
+TextReader::TextReader(int fd, bool owns) : fd_(fd), owns_(owns) {}
+
+TextReader::~TextReader() {
+  if (owns_ && fd_ >= 0) ::close(fd_);
+}
+
+// Reads the next chunk into the buffer. False at the end of the input or on
+// an error (error_ set).
+bool TextReader::fill() {
+  if (at_end_ || error_ != 0) return false;
+  buffer_.resize(k_chunk);
+  pos_ = 0;
+  for (;;) {
+    long n = read_checked(fd_, buffer_.data(), k_chunk);
+    if (n > 0) {
+      buffer_.resize(static_cast<size_t>(n));
+      return true;
+    }
+    if (n == 0) {
+      at_end_ = true;
+      break;
+    }
+    error_ = errno != 0 ? errno : EIO;
+    break;
+  }
+  buffer_.clear();
+  return false;
+}
+
+TextReader::Status TextReader::read_line(std::string& line, bool* ended_by_newline) {
+  line.clear();
+  if (ended_by_newline) *ended_by_newline = false;
+  if (error_ != 0) return Status::error;
+  bool seen = false;   // a character of this line (other than CR) was read
+  bool cut = false;    // a NUL was seen: the rest of the line is dropped
+  for (;;) {
+    if (pos_ >= buffer_.size() && !fill()) {
+      if (error_ != 0) return Status::error;
+      return seen ? Status::line : Status::end;
+    }
+    const char* begin = buffer_.data() + pos_;
+    const char* stop = buffer_.data() + buffer_.size();
+    const char* p = begin;
+    while (p < stop && *p != '\n' && *p != '\r' && *p != '\0' && *p != k_control_z) ++p;
+    if (p > begin) {
+      seen = true;
+      if (!cut) line.append(begin, static_cast<size_t>(p - begin));
+    }
+    pos_ += static_cast<size_t>(p - begin);
+    if (p == stop) continue;
+    ++pos_;
+    switch (*p) {
+      case '\r':
+        break;
+      case '\0':
+        seen = true;
+        cut = true;
+        break;
+      case '\n':
+        if (ended_by_newline) *ended_by_newline = true;
+        return Status::line;
+      default:  // Control-Z: nothing after it is read
+        at_end_ = true;
+        buffer_.clear();
+        pos_ = 0;
+        return seen ? Status::line : Status::end;
+    }
+  }
+}

@@ -1,0 +1,161 @@
+#pragma once
+
+// The fixed screens that rondax shows on its console, as the tests expect
+// them byte for byte: the two usage screens and the three help screens, each
+// a sequence of texts written one after the other, plus the prompts and the
+// texts around them. "\xB3" is the code page 437 vertical line.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace screens {
+
+inline constexpr std::string_view k_banner = "RONDAX  version 3.0: Quillomat for PC-FILE+ databases\n";
+inline constexpr std::string_view k_reset_message =
+    "The standard error file must be the console--reset to CON\n";
+// Written when a database is named and standard output is not the terminal.
+inline constexpr std::string_view k_printer_defaults =
+    "Standard output is not the console: setting up printer defaults\n";
+inline constexpr std::string_view k_usage_pause = "  press any key to see the remainder of the arguments";
+// Written after the usage pause: the prompt line blanked once more.
+inline constexpr std::string_view k_usage_blanking =
+    "\r                                                      \r";
+static_assert(k_usage_blanking.size() == 2 + 54);
+inline constexpr std::string_view k_menu_heading = "Help for PC-FILE+ database utility RONDAX:\n\n";
+inline constexpr std::string_view k_menu_prompt =
+    "P for prog, C for CATEGORY#, S for select, U for usage info, any other to end";
+inline constexpr std::string_view k_invalid_prompt =
+    "Press any key, except Control-C, for usage information";
+inline constexpr std::string_view k_category_prompt = "Press any key for CATEGORY# translations";
+inline constexpr std::string_view k_control_c = "\nControl-C pressed, aborting\n";
+inline constexpr std::string_view k_break = "Control-Break hit.  Aborting Program ...\n";
+// The credit lines of "rondax ?", on standard output.
+inline constexpr std::string_view k_credits =
+    "RONDAX  version 3.0\n"
+    "Report generator for PC-FILE+ databases\n"
+    "Reads NAME.HDR, NAME.INX and NAME.DTA; never writes them\n"
+    "Selection criteria come from standard input\n"
+    "Type RONDAX with no arguments for the usage summary\n"
+    "\n";
+
+inline const std::vector<std::string> k_category_help = {
+    "  Special treatment is provided if one of the fields is named CATEGORY#. It is\n",
+    "  assumed, unless /C is specified, that there may be special lines in the data\n",
+    "  entry screen following a line of space-separated asterisks. These lines give\n",
+    "  a category number followed by a dash a category description ending with in a\n",
+    "  semi-colon.   Two categories per line can be described,  split by a vertical\n",
+    "  line (\xB3), produced by the keystroke Alt-179.  30 categories are allowed.\n",
+    "  Instead of printing \"CATEGORY#=nn\", where nn is a number,  the corresponding\n",
+    "  description is printed following \"CATEGORY=\", if a description exists.\n",
+    "      See documentation for more details and examples\n\n",
+};
+
+inline const std::vector<std::string> k_selection_help = {
+    "  Selection of records is specified via standard input.  To select all records\n",
+    "  in the database, press  RETURN  after calling the program.  Otherwise, enter\n",
+    "  lines like the following:\n\n",
+    "    FIELD1=\"VALUE1\"  &  FIELD2<\"VALUE2\"\n",
+    "    FIELD3!=\"VALUE3\"\n",
+    "    FIELD4>\"VALUE4\"\n",
+    "    #>20 & #<100\n\n",
+    "  where FIELDn is a database field name and  VALUEn is a possible value.   End\n",
+    "  the selection list by pressing Retrn. The above selects a field matching any\n",
+    "  of the named conditions.  The selection list can be read from a file by  use\n",
+    "  of redirection:  include  <SLCTFILE on the call line,  where SLCTFILE is the\n",
+    "  selection list file name. Short field names and values match as in PC-FILE+.\n",
+    "      See documentation for more details and examples\n\n",
+};
+
+inline const std::vector<std::string> k_program_help = {
+    "RONDAX  creates summary or detail reports from PC-FILE+ databases. It can take\n",
+    "  names of fields from the given database for primary and secondary sort fields\n",
+    "  and other field names for the detail lines.  The output will have a new page\n",
+    "  for each change in the primary field,  and a new heading  for each change in\n",
+    "  the secondary field.   The other fields named will have their values printed\n",
+    "  for each selected record in the data base. A title heading can be specified,\n",
+    "  or left blank.  The report can be redirected to a printer, in which case you\n",
+    "  can specify page length and width values other than the default of 63 by 80.\n",
+    "  You can have multiple records per line displayed in detail mode,  with field\n",
+    "  headings for each field  at the top of each page,  which can be changed from\n",
+    "  the default of the field name,  and a dividing line of '=' signs underlining\n",
+    "  the headers.    Summary information gives subtotal counts  for the specified\n",
+    "  fields, telling how many records in sequence have the same value for a given\n",
+    "  field.   For more than one field,  subtotals for them  are given, etc.   The\n",
+    "  database must be sorted by PC-FILE+ with the same fields in exactly the same\n",
+    "  sequence given  on the RONDAX call line  in order  for the sub-totals to be\n",
+    "  meaningful.   Unless the user chooses otherwise,  special treatment is given\n",
+    "  for a field named CATEGORY#: its values are translated, where possible.  See\n",
+    "  the SELECT and CATEGORY explanations for more details\n\n",
+};
+
+inline const std::vector<std::string> k_usage_first = {
+    "Usage: RONDAX DATABASE [/OPTS ...] [!FL] [FN[/\"Label\"] [/OPT] ...]\n",
+    "              [@REL [@RF [@/OPT] ...]] [>OUTPUT]\n",
+    "  where:  DATABASE  is the name of the PC-FILE+ database\n",
+    "          /OPTS are possible options, as follows (n indicates a decimal number):",
+    "             /-    Start database record layout byte numbers at 0, not 1\n",
+    "             /~    Do not perform tilde inversions on field values\n",
+    "             /#    Print page numbers at top of each report page\n",
+    "             /1[S] Use first field as primary key.  S says to do subtotals\n",
+    "             /2[S] Use second field as secondary key.  S says to do subtotals\n",
+    "             /An   The number of records to display across the page\n",
+    "             /B    Do not print trailing blanks in a fields value\n",
+    "             /C    Do not perform CATEGORY# translation\n",
+    "             /D    Print detail values for all fields given\n",
+    "             /F    Do not use Form Feeds for printer output\n",
+    "             /G    Write \"Galley Proof\" printout--even numbered pages no margin\n",
+    "             /H    Put up field name or label headings at top of each page\n",
+    "             /Ln   Number of lines per page/screen  (default = 24)\n",
+    "             /Mn   Leave a left margin of n characters--not counted in /W value\n",
+    "             /O    Omit grand total printout at end of report\n",
+    "             /P    Printer format: no pause, use Form Feed, and use /L63\n",
+    "             /R    Run different primary key details together on same page\n",
+};
+
+inline const std::vector<std::string> k_usage_second = {
+    "Usage: RONDAX DATABASE [/OPTS ...] [!FL] [FN[/\"Label\"] [/OPT] ...]\n",
+    "              [@REL [@RF [@/OPT] ...]] [>OUTPUT]\n",
+    "  where:  DATABASE  is the name of the PC-FILE+ database\n",
+    "             /S    Suppress the total lines at end of report\n",
+    "             /T\"Title\" [/N] string to use as the title on the report.  If /N,\n",
+    "                   title is on line by itself, else put with any primary title\n",
+    "             /U    Do case sensitive comparisons on selection criteria\n",
+    "             /Wn   Number of characters wide for a print page (default = 80)\n",
+    "          !FL    The name of a file to read additional command arguments from\n",
+    "          FN     The name of a field in the database\n",
+    "          \"Label\" an optional string to use as the header for the field name\n",
+    "          /OPT is one of the following options:\n",
+    "             /In   How far to indent prior field (default = 2)\n",
+    "             /Ec   c is a character to print after prior field (overwrites /N)\n",
+    "             /N    Place a new line after prior field (overwrites /E)\n",
+    "          @REL   The name of a related database with a field = primary key\n",
+    "          @RF    The name of a field in the related database whose value is\n",
+    "                    shown when a title is printed\n",
+    "          @/OPT  The same options shown above (I, E, N) can be used\n",
+    "    if no field names are given, RONDAX shows the database structure\n",
+    "          OUTPUT    file for the report.  If no redirection, goes to the screen,",
+    "Video output of 24 lines is assumed, with a prompt before scrolling the screen\n",
+    "Calling RONDAX with  ?  gets full help screens\n",
+};
+
+// The texts of a screen, one after the other.
+inline std::string joined(const std::vector<std::string>& texts) {
+  std::string s;
+  for (const std::string& t : texts) s += t;
+  return s;
+}
+
+// How a prompt is taken off the screen after its key: a carriage return, as
+// many blanks as the prompt has characters, a carriage return.
+inline std::string erased(std::string_view prompt) {
+  return "\r" + std::string(prompt.size(), ' ') + "\r";
+}
+
+// Both usage screens with the pause between them answered.
+inline std::string usage() {
+  return joined(k_usage_first) + std::string(k_usage_pause) + erased(k_usage_pause) +
+         std::string(k_usage_blanking) + joined(k_usage_second);
+}
+
+}  // namespace screens
