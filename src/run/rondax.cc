@@ -40,7 +40,7 @@ bool answer_gnu_option(const std::vector<std::string>& args, int* status) {
   if (args.size() != 2) return false;
   std::string text;
   if (args[1] == "--help") {
-    text = usage_text();
+    text = usage_text(true);
   } else if (args[1] == "--version") {
     text = "RONDAX  version 3.0\n";
   } else {
