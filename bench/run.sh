@@ -1,0 +1,207 @@
+#!/usr/bin/env bash
+# The speed and memory benchmarks of rondax (see bench/README.md).
+#
+#   bench/run.sh [WORK_DIR]        default WORK_DIR: ${TMPDIR:-/tmp}/rondax-bench
+#
+# Environment: REPS (repetitions per command, default 11; the median is
+# reported), BUILD_DIR (default build-bench beside this folder), RONDAX (time
+# this binary instead of building one).
+#
+# Case 1, summary report: a 65,535-record database of 8 fields and 120-byte
+# records, about 3,000 groups, sorted by its 3 report fields. Timed side by
+# side, interleaved: rondax writing the summary report to a file, `cat` of
+# the index and data file to /dev/null (the floor), and GNU awk printing the
+# same run counts from the data file. Targets: rondax <= 3x cat, gawk >= 10x
+# rondax, peak resident memory of rondax < 16 MiB.
+#
+# Case 2, related lookup: 65,535 primary records each with its own key (so
+# 65,535 headings, /L0) against a related database of 65,535 customers; the
+# report with and without the related words. Target: with <= 2x without.
+# Twice: with random keys of A-Z0-9, whose two leading characters spread
+# over some 1,300 pairs, and with numeric keys 000001..065535, which share
+# a handful of leading pairs (the hard case for a lookup grouped by them).
+set -euo pipefail
+export LC_ALL=C
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+repo=$(dirname "$here")
+build=${BUILD_DIR:-$repo/build-bench}
+work=${1:-${TMPDIR:-/tmp}/rondax-bench}
+reps=${REPS:-11}
+
+# gawk is the comparison of case 1; install it from the distribution when it
+# is missing (before detaching below, so that sudo can still ask).
+if ! command -v gawk >/dev/null; then
+  echo "== installing gawk"
+  sudo=
+  [[ $(id -u) -ne 0 ]] && sudo=sudo
+  $sudo apt-get install -y gawk >/dev/null 2>&1 ||
+    { $sudo apt-get update >/dev/null && $sudo apt-get install -y gawk >/dev/null; } || true
+  command -v gawk >/dev/null || { echo "run.sh: gawk is needed and could not be installed" >&2; exit 1; }
+fi
+
+# When its standard error is not a terminal, rondax reopens the controlling
+# terminal (/dev/tty) for its messages; without one it keeps standard error
+# as it is. Timed runs send standard error to /dev/null, so the measurement
+# runs detached from any controlling terminal, as under cron or CI: the
+# messages then go to /dev/null and no terminal output is timed.
+if [[ -z ${RONDAX_BENCH_DETACHED:-} ]] && { : </dev/tty; } 2>/dev/null; then
+  export RONDAX_BENCH_DETACHED=1
+  setsid -w bash "$0" "$@" &
+  child=$!
+  trap 'kill -TERM -- "-$child" 2>/dev/null || kill -TERM "$child" 2>/dev/null' INT TERM HUP
+  status=0
+  wait "$child" || status=$?
+  exit "$status"
+fi
+
+if [[ -z ${RONDAX:-} ]]; then
+  echo "== building rondax (Release) in $build"
+  cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRONDAX_BUILD_TESTS=OFF >/dev/null
+  ninja -C "$build" rondax >/dev/null
+  RONDAX=$build/src/rondax
+fi
+rondax=$(cd "$(dirname "$RONDAX")" && pwd)/$(basename "$RONDAX")
+
+echo "== generating databases in $work"
+mkdir -p "$work"
+cd "$work"
+gen() { python3 "$here/gen_bench_db.py" "$@"; }
+[[ -f SALES.DTA ]] || gen summary SALES
+[[ -f x/SALES.DTA ]] || gen summary x/SALES --shuffle
+[[ -f ORDERS.DTA ]] || gen keyed ORDERS
+[[ -f CUSTOMER.DTA ]] || gen related CUSTOMER
+[[ -f ORDERN.DTA ]] || gen keyed ORDERN --keys numeric
+[[ -f CUSTN.DTA ]] || gen related CUSTN --keys numeric
+
+# --- timing: each command runs once to warm the page cache, then `reps`
+# times, the commands interleaved so that a slow moment of the machine hits
+# all of them alike; the median of each is reported. EPOCHREALTIME costs no
+# process, so the figures hold only the command itself.
+declare -A cmd times first
+order=()
+add() { order+=("$1"); cmd[$1]=$2; times[$1]=; }
+to_us() { local s=${1%.*} f=${1#*.}000000; REPLY=$((10#$s * 1000000 + 10#${f:0:6})); }
+measure() {
+  local id rep t0 t1 a b n=$reps
+  # The first run of each command warms the page cache; its time stands in
+  # for the median when it took so long (over 10 s) that repeating it would
+  # only make the run longer.
+  for id in "${order[@]}"; do
+    t0=$EPOCHREALTIME
+    eval "${cmd[$id]}"
+    t1=$EPOCHREALTIME
+    to_us "$t0"; a=$REPLY
+    to_us "$t1"; b=$REPLY
+    if ((b - a > 10000000)); then n=0; fi
+    first[$id]=$((b - a))
+  done
+  if ((n == 0)); then
+    for id in "${order[@]}"; do times[$id]=${first[$id]}; done
+    echo "  (a command took over 10 s: one run each, no repetitions)"
+    return
+  fi
+  for ((rep = 0; rep < n; rep++)); do
+    for id in "${order[@]}"; do
+      t0=$EPOCHREALTIME
+      eval "${cmd[$id]}"
+      t1=$EPOCHREALTIME
+      to_us "$t0"; a=$REPLY
+      to_us "$t1"; b=$REPLY
+      times[$id]+="$((b - a)) "
+    done
+  done
+}
+declare -A ms
+median() {
+  local id
+  for id in "${order[@]}"; do
+    # shellcheck disable=SC2086
+    ms[$id]=$(printf '%s\n' ${times[$id]} | sort -n |
+              awk '{ v[NR] = $1 } END { printf "%.1f", v[int((NR + 1) / 2)] / 1000 }')
+  done
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", a / b }'; }
+# Peak resident set of one run of a command, in KiB.
+peak_kib() {
+  if [[ -x /usr/bin/time ]]; then
+    /usr/bin/time -f %M -o "$work/rss.txt" "$@" >/dev/null 2>&1 </dev/null
+    tail -n 1 "$work/rss.txt"
+  else
+    python3 -c 'import resource, subprocess, sys
+subprocess.run(sys.argv[1:], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+               stderr=subprocess.DEVNULL)
+print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' "$@"
+  fi
+}
+fail=0
+check() {  # check NAME OK(0/1)
+  if [[ $2 == 0 ]]; then echo "  $1: met"; else echo "  $1: MISSED"; fail=1; fi
+}
+
+echo "== case 1: summary report of 3 fields, 65,535 records ($reps runs, median)"
+fields="REGION 0 10 STATE 10 2 CITY 12 16"
+add rondax "\"$rondax\" SALES REGION STATE CITY </dev/null >out.txt 2>/dev/null"
+add cat "cat SALES.INX SALES.DTA >/dev/null"
+add gawk "gawk -v digits=5 -v fields=\"$fields\" -f \"$here/run_counts.awk\" SALES.DTA >awk.txt"
+# The same database with its data file in random order, in a folder of its
+# own so that the report (title included) must come out the same.
+add shuffled "cd x; \"$rondax\" SALES REGION STATE CITY </dev/null >../outx.txt 2>/dev/null; cd .."
+measure
+median
+rss=$(peak_kib "$rondax" SALES REGION STATE CITY)
+
+# The report must hold the counts that awk found, and the shuffled copy of
+# the database (same records, data file in another order) the same report.
+grep -E '^ *([0-9]+ records? +ha(s|ve) |There are a total)' out.txt | sed 's/^ *//' >counts.txt
+sed 's/^ *//' awk.txt | cmp -s - counts.txt && same=0 || same=1
+cmp -s out.txt outx.txt && samex=0 || samex=1
+
+printf '  %-44s %9s\n' "command" "ms"
+printf '  %-44s %9s\n' "rondax SALES REGION STATE CITY >out.txt" "${ms[rondax]}"
+printf '  %-44s %9s\n' "cat SALES.INX SALES.DTA >/dev/null" "${ms[cat]}"
+printf '  %-44s %9s\n' "gawk -f run_counts.awk SALES.DTA" "${ms[gawk]}"
+printf '  %-44s %9s\n' "rondax, data file in random order" "${ms[shuffled]}"
+r_cat=$(ratio "${ms[rondax]}" "${ms[cat]}")
+r_awk=$(ratio "${ms[gawk]}" "${ms[rondax]}")
+echo "  rondax / cat = ${r_cat}x (target <= 3), gawk / rondax = ${r_awk}x (target >= 10)," \
+     "peak RSS $rss KiB (target < 16384)"
+check "within 3x of cat" "$(awk -v r="$r_cat" 'BEGIN { print (r <= 3) ? 0 : 1 }')"
+check "10x faster than gawk" "$(awk -v r="$r_awk" 'BEGIN { print (r >= 10) ? 0 : 1 }')"
+check "peak RSS under 16 MiB" "$(( rss < 16384 ? 0 : 1 ))"
+check "report counts equal gawk's ($(wc -l <counts.txt) lines)" "$same"
+check "shuffled data file gives the same report" "$samex"
+echo "  out.txt: $(wc -l <out.txt) lines; first lines:"
+sed -n '1,5p' out.txt | sed 's/^/    | /'
+
+echo "== case 2: 65,535 headings (/L0) with and without the related words ($reps runs, median)"
+related="@CUSTOMER @NAME @/N @CITY @/E, @PHONE"
+order=()
+add plain "\"$rondax\" ORDERS CUSTNO /1 /L0 </dev/null >rel0.txt 2>/dev/null"
+add related "\"$rondax\" ORDERS CUSTNO /1 /L0 $related </dev/null >rel1.txt 2>/dev/null"
+add plain_n "\"$rondax\" ORDERN CUSTNO /1 /L0 </dev/null >reln0.txt 2>/dev/null"
+add related_n "\"$rondax\" ORDERN CUSTNO /1 /L0 ${related/CUSTOMER/CUSTN} </dev/null >reln1.txt 2>/dev/null"
+measure
+median
+# shellcheck disable=SC2086  # the related words are separate arguments
+rss_rel=$(peak_kib "$rondax" ORDERS CUSTNO /1 /L0 $related)
+r_rel=$(ratio "${ms[related]}" "${ms[plain]}")
+r_rel_n=$(ratio "${ms[related_n]}" "${ms[plain_n]}")
+printf '  %-44s %9s %9s\n' "keys:" "spread" "numeric"
+printf '  %-44s %9s %9s\n' "rondax ORDERS CUSTNO /1 /L0" "${ms[plain]}" "${ms[plain_n]}"
+printf '  %-44s %9s %9s\n' "... $related" "${ms[related]}" "${ms[related_n]}"
+printf '  %-44s %8sx %8sx\n' "with / without (target <= 2)" "$r_rel" "$r_rel_n"
+echo "  peak RSS with related $rss_rel KiB"
+check "related lookup within 2x, spread keys" "$(awk -v r="$r_rel" 'BEGIN { print (r <= 2) ? 0 : 1 }')"
+check "related lookup within 2x, numeric keys" "$(awk -v r="$r_rel_n" 'BEGIN { print (r <= 2) ? 0 : 1 }')"
+for f in rel1.txt reln1.txt; do
+  headings=$(grep -c 'CUSTNO = ' "$f" || true)
+  missing=$(grep -c '^??????' "$f" || true)
+  check "$f: 65,535 headings, every related record found ($headings, $missing missing)" \
+        "$(( headings == 65535 && missing == 0 ? 0 : 1 ))"
+done
+echo "  rel1.txt: first lines:"
+sed -n '1,8p' rel1.txt | sed 's/^/    | /'
+
+echo "== $(nproc) cores; $(uname -sr)"
+exit "$fail"
