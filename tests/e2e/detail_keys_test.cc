@@ -222,7 +222,7 @@ TEST(DetailLabels, GivenInAnArgumentFile) {
                     equals(10) + " " + equals(15) + "\n" +
                     cell("Ames", 10) + " " + cell("Boston", 15) + "\n" +  //
                     cell("Bell", 10) + " " + cell("Chicago", 15) + "\n" + grand_total(1, 2),
-                start_screen({"DEPT", "NAME", "TOWN"}, true,
+                start_screen({"DEPT", "NAME", "TOWN"}, true, "",
                              "Opening command argument input file: staff.arg\n"));
 }
 

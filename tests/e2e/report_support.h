@@ -31,6 +31,7 @@ inline FixtureEntry entry(int record_number, bool deleted = false) {
 // and the criteria prompt. `names` are the fields as the definition holds
 // them; `after_keys` is what the title planning writes after the field list.
 inline std::string start_screen(const std::vector<std::string>& names, bool to_file = true,
+                                const std::string& after_keys = "",
                                 const std::string& parse_messages = "") {
   std::string s(screens::k_banner);
   if (to_file) s += screens::k_printer_defaults;
@@ -38,7 +39,7 @@ inline std::string start_screen(const std::vector<std::string>& names, bool to_f
   s += "Number of key fields = " + std::to_string(names.size()) + "\n";
   for (size_t i = 0; i < names.size(); ++i)
     s += "key #" + std::to_string(i + 1) + " is " + names[i] + "\n";
-  return s + k_criteria_prompt;
+  return s + after_keys + k_criteria_prompt;
 }
 
 // The end of every report with a grand total, to a file: the rule of
