@@ -201,6 +201,7 @@ void PtyRun::start() {
     sigprocmask(SIG_SETMASK, &none, nullptr);
     for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGCHLD, SIGTTOU, SIGTTIN})
       signal(sig, SIG_DFL);
+    if (options_.ignore_sigpipe) signal(SIGPIPE, SIG_IGN);
     // Every other descriptor was made close-on-exec or is closed here.
     closefrom(3);
     execve(argv[0], argv.data(), envp.data());
@@ -219,7 +220,8 @@ void PtyRun::start() {
 void PtyRun::pump(std::chrono::milliseconds max_wait) {
   pollfd fds[3];
   int n = 0;
-  for (int fd : {master_, out_pipe_, err_pipe_})
+  const int out_pipe = options_.drain_output ? out_pipe_ : -1;
+  for (int fd : {master_, out_pipe, err_pipe_})
     if (fd >= 0) fds[n++] = {fd, POLLIN, 0};
   if (n > 0) {
     poll(fds, static_cast<nfds_t>(n), static_cast<int>(max_wait.count()));
@@ -229,7 +231,7 @@ void PtyRun::pump(std::chrono::milliseconds max_wait) {
   // The master never reaches its end while this process holds the slave;
   // a non-blocking read also pushes through what the kernel still queues.
   if (master_ >= 0) drain(master_, screen_);
-  if (out_pipe_ >= 0 && !drain(out_pipe_, out_piped_)) close_fd(out_pipe_);
+  if (out_pipe >= 0 && !drain(out_pipe_, out_piped_)) close_fd(out_pipe_);
   if (err_pipe_ >= 0 && !drain(err_pipe_, err_piped_)) close_fd(err_pipe_);
   reap(false);
 }
@@ -350,6 +352,18 @@ ExitStatus PtyRun::wait_exit() {
     }
   }
   return *status_;
+}
+
+std::string PtyRun::close_output_pipe() {
+  if (out_pipe_ >= 0) {
+    const auto deadline = Clock::now() + options_.timeout;
+    pollfd readable = {out_pipe_, POLLIN, 0};
+    while (poll(&readable, 1, 2) == 0 && Clock::now() < deadline)
+      pump(std::chrono::milliseconds(0));
+    drain(out_pipe_, out_piped_);
+    close_fd(out_pipe_);
+  }
+  return out_piped_;
 }
 
 std::string PtyRun::output() {

@@ -82,6 +82,12 @@ struct RunOptions {
   std::chrono::milliseconds timeout{5000};  // bound of every single wait
   std::vector<std::string> env;   // extra NAME=VALUE entries
   std::string program = RONDAX_BINARY;
+  // The program starts with SIGPIPE ignored (as under a shell or service that
+  // ignores it): a write to a closed pipe then fails with EPIPE instead.
+  bool ignore_sigpipe = false;
+  // False: the output pipe is not read while the program runs, so that it
+  // fills and the program blocks in a write; close_output_pipe() reads it.
+  bool drain_output = true;
 };
 
 // How the program ended.
@@ -131,6 +137,12 @@ class PtyRun {
   // On timeout the program is killed and `timed_out` is set.
   ExitStatus wait_exit();
   bool running() const { return pid_ > 0 && !status_; }
+  pid_t pid() const { return pid_; }
+
+  // With OutputTo::pipe: waits until the pipe holds something, reads what it
+  // holds now and closes the reading end, so that the program's next write
+  // meets a closed pipe. Returns what was read; output() holds the same.
+  std::string close_output_pipe();
 
   // Standard output / standard error as captured (file or pipe), read after
   // the program ended.
