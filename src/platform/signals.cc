@@ -58,7 +58,35 @@ void check_signals() {
   if (g_signal != 0) exit_run(1);
 }
 
+namespace {
+
+// A terminal throws away its unread input when Control-C raises SIGINT. If
+// that happens between the wait that saw a line and the read of it, a plain
+// read would block for good. So a terminal is read through a second, private
+// descriptor of its own that does not block (private, so that the shell's
+// descriptor is left as it is): the read then finds nothing, and the next
+// wait sees the signal.
+int nonblocking_twin(int fd) {
+  static int cached_fd = -1;
+  static int cached_twin = -1;
+  if (fd == cached_fd) return cached_twin;
+  int twin = -1;
+  if (isatty(fd)) {
+    char path[256];
+    if (ttyname_r(fd, path, sizeof path) == 0) {
+      twin = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    }
+  }
+  if (cached_twin >= 0) close(cached_twin);
+  cached_fd = fd;
+  cached_twin = twin;
+  return twin;
+}
+
+}  // namespace
+
 long read_checked(int fd, void* buffer, size_t size, int timeout_ms) {
+  const int twin = nonblocking_twin(fd);
   for (;;) {
     check_signals();
     struct pollfd waits[2] = {{fd, POLLIN, 0}, {g_wake[0], POLLIN, 0}};
@@ -72,8 +100,10 @@ long read_checked(int fd, void* buffer, size_t size, int timeout_ms) {
     } else if (waits[0].revents == 0) {
       continue;  // only the self-pipe: check_signals ends the run
     }
-    ssize_t n = ::read(fd, buffer, size);
-    if (n < 0 && errno == EINTR) continue;
+    ssize_t n = ::read(twin >= 0 ? twin : fd, buffer, size);
+    if (n < 0 && (errno == EINTR || (twin >= 0 && (errno == EAGAIN || errno == EWOULDBLOCK)))) {
+      continue;
+    }
     return n;
   }
 }

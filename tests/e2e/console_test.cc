@@ -161,7 +161,10 @@ TEST(Break, ControlCWhileCriteriaAreTypedEndsTheRunAtOnce) {
   run.type("NAME=\"Ad");
   run.type("\x03");
   EXPECT_EQ(run.wait_exit(), ExitStatus::code(1)) << visible(run.screen());
-  EXPECT_TRUE(run.screen().ends_with(screens::k_break)) << visible(run.screen());
+  // The terminal's own echo of Control-C may stand before or after the message.
+  std::string screen = run.screen();
+  if (screen.ends_with("^C")) screen.resize(screen.size() - 2);
+  EXPECT_TRUE(screen.ends_with(screens::k_break)) << visible(run.screen());
   EXPECT_EQ(run.output(), "");
   EXPECT_TRUE(run.mode_restored());
 }
