@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,9 @@ struct CategoryTable {
   std::array<std::string, k_category_count> descriptions;
 };
 
+// The data file mapped into memory (db/database_files.cc).
+struct DataFileMap;
+
 struct Database {
   std::string name;                 // as messages and the title show it
   // Base of the three file names NAME.HDR, NAME.INX, NAME.DTA, with its
@@ -41,6 +45,8 @@ struct Database {
   int data_fd = -1;
   std::string index_entry;          // 2 x field count key bytes (+ NUL from c_str)
   std::string data_record;          // record_length bytes (+ NUL from c_str)
+  // Made by the first record read (db/database_files.h); shared by copies.
+  std::shared_ptr<const DataFileMap> data_map;
 
   int field_count() const { return static_cast<int>(fields.size()); }
   const std::string& files() const { return file_base.empty() ? name : file_base; }

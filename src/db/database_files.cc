@@ -1,8 +1,11 @@
 // Opening NAME.INX and NAME.DTA, the block reader of the index and the record
-// reader of the data file (byte layouts in database_files.h).
+// reader of the data file, which copies records from a map of the file and
+// falls back to pread (byte layouts in database_files.h).
 
 #include "db/database_files.h"
 
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,8 +26,14 @@ namespace {
 // machine's memory.
 constexpr int64_t k_max_buffer_bytes = int64_t{1} << 30;
 
+}  // namespace
+
+bool buffer_size_allowed(int64_t size) { return size >= 0 && size <= k_max_buffer_bytes; }
+
+namespace {
+
 bool allocate(std::string& buffer, int64_t size) {
-  if (size < 0 || size > k_max_buffer_bytes) return false;
+  if (!buffer_size_allowed(size)) return false;
   try {
     buffer.assign(static_cast<size_t>(size), '\0');
   } catch (const std::bad_alloc&) {
@@ -33,6 +42,48 @@ bool allocate(std::string& buffer, int64_t size) {
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+// The data file mapped read-only: records are copied from it instead of one
+// pread each. `bytes` is null when the file could not be mapped (not a
+// regular file, empty, or mmap failed); the records are then read with pread.
+struct DataFileMap {
+  int fd = -1;                  // the descriptor this map was made for
+  const char* bytes = nullptr;
+  size_t size = 0;
+
+  DataFileMap() = default;
+  DataFileMap(const DataFileMap&) = delete;
+  DataFileMap& operator=(const DataFileMap&) = delete;
+  ~DataFileMap() {
+    if (bytes != nullptr) munmap(const_cast<char*>(bytes), size);
+  }
+};
+
+namespace {
+
+// Maps db's data file once per descriptor. A failure only means that the
+// records are read with pread, so errno is left as it was.
+const DataFileMap& data_file_map(Database& db) {
+  if (db.data_map && db.data_map->fd == db.data_fd) return *db.data_map;
+  const int saved_errno = errno;
+  auto map = std::make_shared<DataFileMap>();
+  map->fd = db.data_fd;
+  struct stat st;
+  if (db.data_fd >= 0 && fstat(db.data_fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+      static_cast<uint64_t>(st.st_size) <= std::numeric_limits<size_t>::max()) {
+    const size_t size = static_cast<size_t>(st.st_size);
+    void* bytes = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, db.data_fd, 0);
+    if (bytes != MAP_FAILED) {
+      map->bytes = static_cast<const char*>(bytes);
+      map->size = size;
+    }
+  }
+  errno = saved_errno;
+  db.data_map = std::move(map);
+  return *db.data_map;
 }
 
 }  // namespace
@@ -53,7 +104,7 @@ void open_database_files(Database& db) {
 IndexReader::IndexReader(int fd, size_t block_size)
     : fd_(fd), block_(std::max<size_t>(block_size, 1)) {}
 
-long IndexReader::read(char* dst, size_t size) {
+long IndexReader::read_from_file(char* dst, size_t size) {
   size_t done = 0;
   while (done < size) {
     if (pos_ == filled_) {
@@ -93,16 +144,25 @@ bool IndexReader::rewind() {
   return lseek(fd_, 0, SEEK_SET) == 0;
 }
 
+std::string_view mapped_data_file(Database& db) {
+  const DataFileMap& map = data_file_map(db);
+  return map.bytes != nullptr ? std::string_view(map.bytes, map.size) : std::string_view();
+}
+
 long read_data_record(Database& db, uint16_t record_number) {
-  const int64_t slot = static_cast<uint16_t>(record_number - 1);
-  if (db.record_length > 0 && slot + 1 > std::numeric_limits<int64_t>::max() / db.record_length) {
+  int64_t offset = 0;
+  if (!data_record_offset(db, record_number, offset)) {
     errno = EOVERFLOW;
     return -1;
   }
-  const int64_t offset = slot * db.record_length;
-  // Never more than the buffer holds, whatever the record length says.
-  const size_t size = std::min(db.data_record.size(),
-                               static_cast<size_t>(std::max<int64_t>(db.record_length, 0)));
+  const size_t size = data_record_size(db);
+  // Anything the map cannot give (a record cut short by the end of the
+  // file, one past it, a file that grew) takes the pread below, which gives
+  // the short reads and errors.
+  if (const char* in_map = record_in_map(mapped_data_file(db), db, record_number)) {
+    memcpy(db.data_record.data(), in_map, size);
+    return static_cast<long>(size);
+  }
   size_t done = 0;
   while (done < size) {
     ssize_t n = pread(db.data_fd, db.data_record.data() + done, size - done,

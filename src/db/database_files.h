@@ -12,9 +12,13 @@
 // byte is '/' is deleted. NAME.DTA holds records of record_length bytes,
 // record n at (n - 1) x record_length; the last byte belongs to no field.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "db/database.h"
@@ -25,6 +29,12 @@
 // "Error on open of database index file: ", "Error on open of database data file: ".
 void open_database_files(Database& db);
 
+// Whether a buffer of `size` bytes for a record or a value may be allocated.
+// Larger ones count as memory exhausted: no database the DOS product made
+// comes near the limit, and a damaged definition must not take the machine's
+// memory before its own record buffer is refused.
+bool buffer_size_allowed(int64_t size);
+
 // Sequential reads of an index file in large blocks, with the results a
 // plain read() would give: a short count at the end of the file, -1 with
 // errno on a failure.
@@ -33,11 +43,29 @@ class IndexReader {
   explicit IndexReader(int fd, size_t block_size = 1 << 16);
   // Reads up to `size` bytes into `dst`; returns the number read, 0 at the end,
   // -1 on an error (errno set).
-  long read(char* dst, size_t size);
+  long read(char* dst, size_t size) {
+    // Inline for the common case, an entry whole in the block.
+    if (size <= filled_ - pos_) {
+      memcpy(dst, block_.data() + pos_, size);
+      pos_ += size;
+      return static_cast<long>(size);
+    }
+    return read_from_file(dst, size);
+  }
+  // The next `size` bytes in place, when the block already holds them all;
+  // null otherwise, and nothing is taken (read() then reads them).
+  const char* take(size_t size) {
+    if (size > filled_ - pos_) return nullptr;
+    const char* bytes = block_.data() + pos_;
+    pos_ += size;
+    return bytes;
+  }
   // Back to the start of the file. Returns false with errno set on failure.
   bool rewind();
 
  private:
+  long read_from_file(char* dst, size_t size);
+
   int fd_;
   std::vector<char> block_;
   size_t pos_ = 0;
@@ -51,7 +79,46 @@ class IndexReader {
 // 65535 x record_length. Returns the bytes read (a short read fills the front of the
 // buffer, the rest keeps the record read before), 0 at the end of the file,
 // -1 with errno on an error (EOVERFLOW when the offset cannot be formed).
+// A record that lies whole in the map of the data file is copied from it;
+// pread reads what the map cannot give.
 long read_data_record(Database& db, uint16_t record_number);
+
+// The data file mapped read-only, made by the first call for db.data_fd and
+// kept in db.data_map; empty when it cannot be mapped (not a regular file,
+// an empty file, mmap failed).
+std::string_view mapped_data_file(Database& db);
+
+// The bytes that a record read asks for: record_length, never more than
+// db.data_record holds.
+inline size_t data_record_size(const Database& db) {
+  return std::min(db.data_record.size(),
+                  static_cast<size_t>(std::max<int64_t>(db.record_length, 0)));
+}
+
+// The offset of record `record_number`, ((record_number - 1) & 0xFFFF) x
+// record_length; false when it cannot be formed in 64 bits.
+inline bool data_record_offset(const Database& db, uint16_t record_number, int64_t& offset) {
+  const int64_t slot = static_cast<uint16_t>(record_number - 1);
+  // Only a record length of 2^47 or more can overflow (the slot is below
+  // 2^16), so the division is left to those.
+  constexpr int64_t k_max = std::numeric_limits<int64_t>::max();
+  if (db.record_length > k_max / 65536 && slot + 1 > k_max / db.record_length) return false;
+  offset = slot * db.record_length;
+  return true;
+}
+
+// Where record `record_number` lies whole in `map` (mapped_data_file), or
+// null: no map, a record cut short by the end of the file or past it, an
+// offset that cannot be formed. Inline, as the scan asks it for every record.
+inline const char* record_in_map(std::string_view map, const Database& db,
+                                 uint16_t record_number) {
+  const size_t size = data_record_size(db);
+  int64_t offset = 0;
+  if (size == 0 || !data_record_offset(db, record_number, offset)) return nullptr;
+  const auto at = static_cast<uint64_t>(offset);
+  if (at > map.size() || size > map.size() - at) return nullptr;
+  return map.data() + at;
+}
 
 // Number of entries of an index file of `file_length` bytes less its trailer,
 // as the original computes it (32-bit signed, cut toward zero).

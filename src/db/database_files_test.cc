@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -144,6 +145,28 @@ TEST(IndexReaderTest, SameResultsAsPlainReads) {
   }
 }
 
+// Entries taken in place give the bytes that reads would, and a take that
+// the block cannot serve takes nothing.
+TEST(IndexReaderTest, TakeInPlaceBetweenReads) {
+  TempDir dir;
+  std::string bytes;
+  for (int i = 0; i < 100; ++i) bytes += static_cast<char>('A' + i % 26);
+  write_file(dir.file("X.INX"), bytes);
+  int fd = open(dir.file("X.INX").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  IndexReader reader(fd, 16);
+  char buf[16];
+  EXPECT_EQ(reader.take(4), nullptr);  // nothing read yet
+  ASSERT_EQ(reader.read(buf, 6), 6);   // fills the block with bytes 0-15
+  const char* in_place = reader.take(8);
+  ASSERT_NE(in_place, nullptr);
+  EXPECT_EQ(std::string(in_place, 8), bytes.substr(6, 8));
+  EXPECT_EQ(reader.take(3), nullptr);  // only 2 bytes left in the block
+  ASSERT_EQ(reader.read(buf, 5), 5);   // the 2, then the next block
+  EXPECT_EQ(std::string(buf, 5), bytes.substr(14, 5));
+  close(fd);
+}
+
 TEST(IndexReaderTest, RewindStartsAgain) {
   TempDir dir;
   write_file(dir.file("X.INX"), "abcdefgh");
@@ -224,6 +247,50 @@ TEST(DataRecordTest, TruncatedDataFileAtEveryLength) {
   }
   close(writer);
   close_files(db);
+}
+
+// The same cuts with the data file mapped as it is when the first record is
+// read: whole records come from the map, a record cut short or past the end
+// is read as before (the front of the buffer filled, the rest kept).
+TEST(DataRecordTest, TruncatedDataFileReadThroughItsMap) {
+  FixtureDatabase fixture = sample();
+  const std::string whole = data_bytes(fixture);
+  for (size_t length = 0; length <= whole.size(); ++length) {
+    TempDir dir;
+    write_database(dir.path(), fixture);
+    write_file(dir.file("PEOPLE.DTA"), whole.substr(0, length));
+    Database db = open_sample(dir, fixture);
+    EXPECT_EQ(mapped_data_file(db), whole.substr(0, length)) << length;
+    for (uint16_t n : {uint16_t{3}, uint16_t{1}, uint16_t{2}, uint16_t{3}, uint16_t{4}}) {
+      const std::string before = db.data_record;
+      const size_t offset = (n - 1) * 11u;
+      const size_t available = length > offset ? std::min<size_t>(length - offset, 11) : 0;
+      errno = 0;
+      ASSERT_EQ(read_data_record(db, n), static_cast<long>(available)) << length << " " << n;
+      EXPECT_EQ(errno, 0) << length << " " << n;
+      std::string expected = whole.substr(offset < whole.size() ? offset : 0, available) +
+                             before.substr(available);
+      EXPECT_EQ(db.data_record, expected) << length << " " << n;
+    }
+    close_files(db);
+  }
+}
+
+// What cannot be mapped is read with pread.
+TEST(DataRecordTest, NoMapForWhatIsNoRegularFile) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  Database db;
+  db.record_length = 4;
+  db.data_record.assign(4, 'x');
+  db.data_fd = fds[0];
+  errno = 0;
+  EXPECT_EQ(mapped_data_file(db), "");
+  EXPECT_EQ(errno, 0);
+  EXPECT_EQ(read_data_record(db, 1), -1);  // a pipe cannot be read at an offset
+  EXPECT_EQ(errno, ESPIPE);
+  close(fds[0]);
+  close(fds[1]);
 }
 
 TEST(DataRecordTest, ErrorsGiveMinusOneWithErrno) {

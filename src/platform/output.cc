@@ -4,52 +4,89 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/cp437.h"
 #include "platform/exit.h"
 #include "platform/signals.h"
 
 namespace {
-constexpr size_t k_buffer_size = 1 << 16;
-}
+// A run of blanks to write from, so that padding costs no fill.
+constexpr size_t k_blank_run = 128;
+constexpr auto k_blanks = [] {
+  std::array<char, k_blank_run> run{};
+  for (char& c : run) c = ' ';
+  return run;
+}();
+}  // namespace
 
 Output::Output(int fd, bool write_through, bool utf8_terminal)
-    : fd_(fd), write_through_(write_through), utf8_(utf8_terminal) {
-  buffer_.reserve(k_buffer_size);
-}
+    : fd_(fd),
+      write_through_(write_through),
+      utf8_(utf8_terminal),
+      buffered_(!write_through && !utf8_terminal),
+      buffer_(std::make_unique<char[]>(k_buffer_size)) {}
 
 Output::Output() : collect_(true) {}
 
 Output::~Output() = default;
 
-void Output::append(const char* data, size_t size) {
+void Output::append_slowly(const char* data, size_t size) {
   if (collect_) {
     collected_.append(data, size);
     return;
   }
   check_signals();
   if (utf8_) {
-    append_cp437_as_utf8(buffer_, std::string_view(data, size));
-  } else {
-    buffer_.append(data, size);
+    transcoded_.clear();
+    append_cp437_as_utf8(transcoded_, std::string_view(data, size));
+    data = transcoded_.data();
+    size = transcoded_.size();
   }
-  if (write_through_ || buffer_.size() >= k_buffer_size) flush();
+  // A full buffer is written out before more is taken.
+  while (size > k_buffer_size - used_) {
+    const size_t room = k_buffer_size - used_;
+    memcpy(buffer_.get() + used_, data, room);
+    used_ += room;
+    data += room;
+    size -= room;
+    flush();
+  }
+  if (size > 0) memcpy(buffer_.get() + used_, data, size);
+  used_ += size;
+  if (write_through_) flush();
 }
 
-void Output::write(std::string_view text) { append(text.data(), text.size()); }
-
-void Output::put(char c) { append(&c, 1); }
-
+// Runs are written in pieces of a short run: no length costs an allocation,
+// and a huge count only fills the buffer as often as it must.
 void Output::repeat(char c, long n) {
   if (n <= 0) return;
-  std::string run(static_cast<size_t>(n), c);
-  append(run.data(), run.size());
+  if (c == ' ') {
+    write_blanks(n);
+    return;
+  }
+  char run[k_blank_run];
+  const size_t piece = std::min(static_cast<size_t>(n), sizeof run);
+  memset(run, c, piece);
+  while (n > 0) {
+    const size_t k = std::min(static_cast<size_t>(n), piece);
+    append(run, k);
+    n -= static_cast<long>(k);
+  }
 }
 
-void Output::blanks(long n) { repeat(' ', n); }
+void Output::write_blanks(long n) {
+  while (n > 0) {
+    const size_t k = std::min(static_cast<size_t>(n), k_blank_run);
+    append(k_blanks.data(), k);
+    n -= static_cast<long>(k);
+  }
+}
 
 void Output::printf(const char* format, ...) {
   char small[256];
@@ -79,15 +116,17 @@ void Output::printf(const char* format, ...) {
 bool Output::write_buffer(bool act_on_signals) {
   size_t done = 0;
   bool ok = true;
-  while (done < buffer_.size()) {
-    ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+  while (done < used_) {
+    ssize_t n = ::write(fd_, buffer_.get() + done, used_ - done);
     if (n > 0) {
       done += static_cast<size_t>(n);
       continue;
     }
     if (n < 0 && errno == EINTR) {
       if (act_on_signals && signal_pending()) {
-        buffer_.erase(0, done);
+        memmove(buffer_.get(), buffer_.get() + done, used_ - done);
+        used_ -= done;
+        done = 0;
         check_signals();
       }
       continue;
@@ -97,17 +136,17 @@ bool Output::write_buffer(bool act_on_signals) {
     break;
   }
   int error = errno;
-  buffer_.clear();
+  used_ = 0;
   errno = error;
   return ok;
 }
 
 void Output::flush() {
-  if (collect_ || buffer_.empty()) return;
+  if (collect_ || used_ == 0) return;
   if (!write_buffer(true)) fatal_system_error("Error writing report", errno);
 }
 
 void Output::flush_quietly() {
-  if (collect_ || buffer_.empty()) return;
+  if (collect_ || used_ == 0) return;
   write_buffer(false);
 }

@@ -9,8 +9,12 @@
 // For tests an Output can collect everything into a string instead.
 
 #include <cstddef>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/signals.h"
 
 class Output {
  public:
@@ -25,10 +29,12 @@ class Output {
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
 
-  void write(std::string_view text);
-  void put(char c);
+  void write(std::string_view text) { append(text.data(), text.size()); }
+  void put(char c) { append(&c, 1); }
   // Writes `n` blanks; nothing when n <= 0.
-  void blanks(long n);
+  void blanks(long n) {
+    if (n > 0) write_blanks(n);
+  }
   // Writes `n` copies of `c`; nothing when n <= 0.
   void repeat(char c, long n);
   void printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -44,13 +50,32 @@ class Output {
   void clear_text() { collected_.clear(); }
 
  private:
-  void append(const char* data, size_t size);
+  static constexpr size_t k_buffer_size = 1 << 16;
+
+  // The common case inline: bytes that fit the buffer of a plain, buffered
+  // Output. An ending signal is acted on at every write.
+  void append(const char* data, size_t size) {
+    if (buffered_ && size <= k_buffer_size - used_) {
+      check_signals();
+      memcpy(buffer_.get() + used_, data, size);
+      used_ += size;
+      return;
+    }
+    append_slowly(data, size);
+  }
+  void append_slowly(const char* data, size_t size);
+  void write_blanks(long n);
   bool write_buffer(bool act_on_signals);
 
   int fd_ = -1;
   bool collect_ = false;
   bool write_through_ = false;
   bool utf8_ = false;
-  std::string buffer_;
+  bool buffered_ = false;   // written to fd_, not through, no translation
+  // What is waiting to be written: the first used_ bytes of buffer_. Plain
+  // storage, so that the many short writes of a report cost a copy each.
+  std::unique_ptr<char[]> buffer_;
+  size_t used_ = 0;
+  std::string transcoded_;  // one write in UTF-8 (utf8_ only)
   std::string collected_;
 };

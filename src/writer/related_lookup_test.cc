@@ -287,6 +287,39 @@ TEST_F(RelatedLookupTest, ManyEntriesGiveThePlainScansResult) {
   }
 }
 
+// The record buffer after each lookup, found or not, is the one the plain
+// scan leaves: the last record it read (a later short read keeps the rest of
+// it), and as it was when the scan read none.
+TEST_F(RelatedLookupTest, BufferAfterEachLookupIsThePlainScans) {
+  std::vector<std::vector<std::string>> records;
+  std::vector<FixtureEntry> entries;
+  for (int n = 1; n <= 40; ++n) {
+    records.push_back({(n % 3 == 0 ? "20" : "10") + std::string("000") + std::to_string(n % 7),
+                       "C" + std::to_string(n)});
+    entries.push_back(live(41 - n));
+  }
+  const FixtureDatabase fx = customers(records, entries);
+  open(fx);
+  const std::string index = index_bytes(fx);
+  const std::string data = data_bytes(fx);
+  const size_t entry_size = 2 * fx.fields.size() + 2;
+  const size_t record_length = static_cast<size_t>(report.related.record_length);
+  std::string plain(record_length, '\0');
+  for (const char* key : {"100003", "100006", "100003", "200001", "100009", "300000", "200006",
+                          "100001", "10000x", "200003"}) {
+    set_key(key);
+    find_related_record(report);
+    for (size_t at = 0; at + entry_size <= index.size() && index[at] != '\\'; at += entry_size) {
+      if (strncmp(index.data() + at, key, 2) != 0) continue;
+      const int number = static_cast<unsigned char>(index[at + entry_size - 2]) |
+                         static_cast<unsigned char>(index[at + entry_size - 1]) << 8;
+      plain = data.substr(static_cast<size_t>(number - 1) * record_length, record_length);
+      if (plain.compare(0, 6, key) == 0) break;
+    }
+    EXPECT_EQ(report.related.data_record, plain) << key;
+  }
+}
+
 TEST_F(RelatedLookupTest, CutIndexGivesThePlainScansResult) {
   FixtureEntry deleted;
   deleted.record_number = 3;

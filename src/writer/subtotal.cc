@@ -6,6 +6,7 @@
 
 #include "writer/subtotal.h"
 
+#include <charconv>
 #include <string>
 
 #include "platform/console.h"
@@ -62,6 +63,18 @@ long value_width(const Report& report, const ReportField& field) {
   return trailing_blanks ? static_cast<long>(value.size()) : trimmed_length(value);
 }
 
+// The count as printf's "%*lld" writes it with `width`: right-aligned, or
+// left-aligned for a negative width. Done by hand, as it is written for
+// every subtotal line.
+void write_count(Output& out, int64_t count, int width) {
+  char digits[24];
+  const auto result = std::to_chars(digits, digits + sizeof digits, count);
+  const long length = static_cast<long>(result.ptr - digits);
+  if (width > 0) out.blanks(width - length);
+  out.write(std::string_view(digits, static_cast<size_t>(length)));
+  if (width < 0) out.blanks(-static_cast<long>(width) - length);
+}
+
 }  // namespace
 
 long subtotal_line_width(const Report& report, int level) {
@@ -78,8 +91,8 @@ long subtotal_line_width(const Report& report, int level) {
 
 void print_subtotal_values(Report& report, Output& out, int level, int64_t count) {
   const ReportSettings& s = report.settings;
-  out.printf(count == 1 ? "%*lld record  has  " : "%*lld records have ", report.count_digits,
-             static_cast<long long>(count));
+  write_count(out, count, report.count_digits);
+  out.write(count == 1 ? " record  has  " : " records have ");
   const int lowest = lowest_shown_level(report, level);
   for (int i = level; i >= lowest; --i) {
     const ReportField& field = report.fields[static_cast<size_t>(i)];

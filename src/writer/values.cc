@@ -22,6 +22,12 @@ int trim_trailing_blanks(std::string& text) {
 
 void append_formatted_value(std::string& buffer, std::string_view value,
                             bool tilde_inversion, bool trailing_blanks) {
+  // No tilde to split at (the trailing blanks hold none) and the blanks
+  // kept: the value as stored.
+  if (trailing_blanks && (!tilde_inversion || value.find('~') == std::string_view::npos)) {
+    buffer.append(value);
+    return;
+  }
   size_t full = value.size();
   size_t trimmed = static_cast<size_t>(trimmed_length(value));
   std::string_view text = value.substr(0, trimmed);
@@ -44,11 +50,26 @@ void format_value(std::string& buffer, std::string_view value, bool tilde_invers
   append_formatted_value(buffer, value, tilde_inversion, trailing_blanks);
 }
 
+// The same steps as append_formatted_value, written straight to `out` so
+// that no value costs an allocation.
 void print_value(Output& out, std::string_view value, bool tilde_inversion,
                  bool trailing_blanks) {
-  std::string text;
-  append_formatted_value(text, value, tilde_inversion, trailing_blanks);
-  out.write(text);
+  if (trailing_blanks && (!tilde_inversion || value.find('~') == std::string_view::npos)) {
+    out.write(value);
+    return;
+  }
+  size_t full = value.size();
+  size_t trimmed = static_cast<size_t>(trimmed_length(value));
+  std::string_view text = value.substr(0, trimmed);
+  size_t tilde = tilde_inversion ? text.find('~') : std::string_view::npos;
+  if (tilde == std::string_view::npos) {
+    out.write(text);
+  } else {
+    out.write(text.substr(tilde + 1));
+    out.put(' ');
+    out.write(text.substr(0, tilde));
+  }
+  if (trailing_blanks) out.blanks(static_cast<long>(full - trimmed));
 }
 
 namespace {
