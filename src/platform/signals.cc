@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -67,9 +68,15 @@ namespace {
 // descriptor is left as it is): the read then finds nothing, and the next
 // wait sees the signal.
 int nonblocking_twin(int fd) {
+  // One cached twin; the descriptor number alone does not say which file it
+  // is (it may have been closed and reused), so the file is compared too.
   static int cached_fd = -1;
+  static dev_t cached_dev = 0;
+  static ino_t cached_ino = 0;
   static int cached_twin = -1;
-  if (fd == cached_fd) return cached_twin;
+  struct stat st;
+  if (fstat(fd, &st) != 0) return -1;
+  if (fd == cached_fd && st.st_dev == cached_dev && st.st_ino == cached_ino) return cached_twin;
   int twin = -1;
   if (isatty(fd)) {
     char path[256];
@@ -79,6 +86,8 @@ int nonblocking_twin(int fd) {
   }
   if (cached_twin >= 0) close(cached_twin);
   cached_fd = fd;
+  cached_dev = st.st_dev;
+  cached_ino = st.st_ino;
   cached_twin = twin;
   return twin;
 }

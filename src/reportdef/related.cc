@@ -11,6 +11,7 @@
 #include <string>
 
 #include "db/database.h"
+#include "db/database_files.h"
 #include "db/definition_file.h"
 #include "platform/console.h"
 #include "platform/exit.h"
@@ -116,6 +117,8 @@ void check_related_key(Report& report) {
     if (field.indent < 0) field.indent = 0;
     const FieldDef& def = db.fields[static_cast<size_t>(field.field_index)];
     console_printf("relational field #%d is %s\n", static_cast<int>(k + 1), def.name.c_str());
+    // A record too large to be read counts as memory exhausted here already.
+    if (!buffer_size_allowed(db.record_length + 1)) fatal("Unable to allocate record field--aborting");
     try {
       field.value_buffer.assign(static_cast<size_t>(def.length), '\0');
     } catch (const std::bad_alloc&) {

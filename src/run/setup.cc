@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "db/database_files.h"
 #include "db/definition_file.h"
 #include "db/structure_listing.h"
 #include "help/help.h"
@@ -30,8 +31,12 @@ const char k_credits[] =
     "Type RONDAX with no arguments for the usage summary\n"
     "\n";
 
-// A value buffer of `length` bytes, all NUL (an empty value).
-void allocate_value(std::string& buffer, int32_t length, const char* failure) {
+// A value buffer of `length` bytes, all NUL (an empty value), for a field of
+// a record of `record_length` bytes; a record too large to be read counts as
+// memory exhausted here already.
+void allocate_value(std::string& buffer, int32_t length, int64_t record_length,
+                    const char* failure) {
+  if (!buffer_size_allowed(record_length + 1)) fatal(failure);
   try {
     buffer.assign(static_cast<size_t>(length), '\0');
   } catch (const std::bad_alloc&) {
@@ -84,9 +89,11 @@ int run_setup(const std::vector<std::string>& args, const TerminalInfo& terminal
     ReportField& field = report.fields[static_cast<size_t>(i)];
     const FieldDef& def = db.fields[static_cast<size_t>(field.field_index)];
     console_printf("key #%d is %s\n", i + 1, def.name.c_str());
-    allocate_value(field.current_value, def.length, "Unable to allocate record field--aborting");
+    allocate_value(field.current_value, def.length, db.record_length,
+                   "Unable to allocate record field--aborting");
     field.break_count = 0;
-    allocate_value(field.last_value, def.length, "Unable to allocate LAST--aborting");
+    allocate_value(field.last_value, def.length, db.record_length,
+                   "Unable to allocate LAST--aborting");
   }
 
   prepare_title_and_buffers(report);

@@ -143,6 +143,33 @@ TEST(DefinitionFile, TwoHundredFields) {
   EXPECT_EQ(run.screen(), start);
 }
 
+// A damaged definition that asks for records of gigabytes: the value buffers
+// are refused as memory exhausted before anything large is taken, for the
+// primary and for the related database.
+TEST(DefinitionFile, HugeFieldLengthIsMemoryExhausted) {
+  TempDir dir;
+  write_file(dir.file("BIG.HDR"), "NAME\r\n2000000000\r\nCITY\r\n5\r\n");
+  write_file(dir.file("BIG.INX"), "");
+  write_file(dir.file("BIG.DTA"), "");
+  write_database(dir.path(), e2e::sales_database());
+  write_file(dir.file("SALES.HDR"), "NAME\r\n10\r\nCITY\r\n20\r\nCODE\r\n5\r\n");
+  write_file(dir.file("REL.HDR"), "NAME\r\n10\r\nPAD\r\n2000000000\r\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string ending;
+  } cases[] = {
+      {{"BIG", "CITY"}, "key #1 is CITY\nUnable to allocate record field--aborting\n"},
+      {{"SALES", "/1", "NAME", "@REL", "@PAD"},
+       "relational field #1 is PAD\nUnable to allocate record field--aborting\n"},
+  };
+  for (const Case& c : cases) {
+    PtyRun run(e2e::in_dir(dir, c.args));
+    EXPECT_EQ(run.wait_exit(), ExitStatus::code(1)) << visible(run.screen());
+    EXPECT_TRUE(run.screen().ends_with(c.ending)) << visible(run.screen());
+    EXPECT_EQ(run.output(), "");
+  }
+}
+
 // A directory where a text file is expected: the read fails, and that is an
 // error, not the end of the input.
 TEST(TextInput, ArgumentFileThatIsADirectory) {
