@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -80,6 +81,37 @@ TEST(Output, BufferedUntilFlushedToAPipe) {
   }
   close(fds[0]);
   close(fds[1]);
+}
+
+// Writes, runs of blanks and of other characters longer than the buffer
+// reach a file whole and in order.
+TEST(Output, LongWritesAndRunsToAFile) {
+  char path[] = "/tmp/rondax-output-XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  unlink(path);
+  std::string expected;
+  {
+    Output out(fd, false, false);
+    std::string text;
+    for (int i = 0; i < 200000; ++i) text += static_cast<char>('a' + i % 26);
+    for (long n : {0L, 1L, 127L, 128L, 129L, 70000L}) {
+      out.blanks(n);
+      out.repeat('=', n);
+      out.put('|');
+      expected += std::string(static_cast<size_t>(n), ' ');
+      expected += std::string(static_cast<size_t>(n), '=') + "|";
+    }
+    out.write(text);
+    out.write("");
+    expected += text;
+    out.flush();
+  }
+  std::string got(expected.size() + 1, '\0');
+  ASSERT_EQ(pread(fd, got.data(), got.size(), 0), static_cast<ssize_t>(expected.size()));
+  got.resize(expected.size());
+  EXPECT_TRUE(got == expected);
+  close(fd);
 }
 
 TEST(Output, WriteErrorEndsTheRun) {
