@@ -20,12 +20,17 @@ int trim_trailing_blanks(std::string& text) {
   return n;
 }
 
-void append_formatted_value(std::string& buffer, std::string_view value,
-                            bool tilde_inversion, bool trailing_blanks) {
+namespace {
+
+// The formatting steps, once, for both destinations: `Sink` has text(),
+// put() and blanks(). Writing straight to the output costs no allocation.
+template <typename Sink>
+void emit_formatted_value(Sink& sink, std::string_view value, bool tilde_inversion,
+                          bool trailing_blanks) {
   // No tilde to split at (the trailing blanks hold none) and the blanks
   // kept: the value as stored.
   if (trailing_blanks && (!tilde_inversion || value.find('~') == std::string_view::npos)) {
-    buffer.append(value);
+    sink.text(value);
     return;
   }
   size_t full = value.size();
@@ -33,15 +38,37 @@ void append_formatted_value(std::string& buffer, std::string_view value,
   std::string_view text = value.substr(0, trimmed);
   size_t tilde = tilde_inversion ? text.find('~') : std::string_view::npos;
   if (tilde == std::string_view::npos) {
-    buffer.append(text);
+    sink.text(text);
   } else {
     // last~first becomes "first last": the blank takes the tilde's place, so
     // the text keeps its length.
-    buffer.append(text.substr(tilde + 1));
-    buffer.push_back(' ');
-    buffer.append(text.substr(0, tilde));
+    sink.text(text.substr(tilde + 1));
+    sink.put(' ');
+    sink.text(text.substr(0, tilde));
   }
-  if (trailing_blanks) buffer.append(full - trimmed, ' ');
+  if (trailing_blanks) sink.blanks(full - trimmed);
+}
+
+struct StringSink {
+  std::string& buffer;
+  void text(std::string_view t) { buffer.append(t); }
+  void put(char c) { buffer.push_back(c); }
+  void blanks(size_t n) { buffer.append(n, ' '); }
+};
+
+struct OutputSink {
+  Output& out;
+  void text(std::string_view t) { out.write(t); }
+  void put(char c) { out.put(c); }
+  void blanks(size_t n) { out.blanks(static_cast<long>(n)); }
+};
+
+}  // namespace
+
+void append_formatted_value(std::string& buffer, std::string_view value,
+                            bool tilde_inversion, bool trailing_blanks) {
+  StringSink sink{buffer};
+  emit_formatted_value(sink, value, tilde_inversion, trailing_blanks);
 }
 
 void format_value(std::string& buffer, std::string_view value, bool tilde_inversion,
@@ -50,26 +77,10 @@ void format_value(std::string& buffer, std::string_view value, bool tilde_invers
   append_formatted_value(buffer, value, tilde_inversion, trailing_blanks);
 }
 
-// The same steps as append_formatted_value, written straight to `out` so
-// that no value costs an allocation.
 void print_value(Output& out, std::string_view value, bool tilde_inversion,
                  bool trailing_blanks) {
-  if (trailing_blanks && (!tilde_inversion || value.find('~') == std::string_view::npos)) {
-    out.write(value);
-    return;
-  }
-  size_t full = value.size();
-  size_t trimmed = static_cast<size_t>(trimmed_length(value));
-  std::string_view text = value.substr(0, trimmed);
-  size_t tilde = tilde_inversion ? text.find('~') : std::string_view::npos;
-  if (tilde == std::string_view::npos) {
-    out.write(text);
-  } else {
-    out.write(text.substr(tilde + 1));
-    out.put(' ');
-    out.write(text.substr(0, tilde));
-  }
-  if (trailing_blanks) out.blanks(static_cast<long>(full - trimmed));
+  OutputSink sink{out};
+  emit_formatted_value(sink, value, tilde_inversion, trailing_blanks);
 }
 
 namespace {
