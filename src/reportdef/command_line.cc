@@ -33,21 +33,7 @@ void set_printer_defaults(PageState& page) {
 
 }  // namespace
 
-int option_number(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
-  // Only the low 16 bits are kept, so the digits are summed modulo 2^16.
-  uint16_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-    value = static_cast<uint16_t>(value * 10u + static_cast<unsigned>(text[i] - '0'));
-  if (negative) value = static_cast<uint16_t>(0u - value);
-  return static_cast<int16_t>(value);
-}
+int option_number(std::string_view text) { return decimal_low16(text); }
 
 int apply_option(Report& report, std::string_view word, const std::string* next, int k) {
   ReportSettings& s = report.settings;

@@ -83,34 +83,8 @@ void print_value(Output& out, std::string_view value, bool tilde_inversion,
   emit_formatted_value(sink, value, tilde_inversion, trailing_blanks);
 }
 
-namespace {
-
-bool is_c_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-// Reads the code as the DOS program's atoi did and keeps the low 16 bits as a
-// signed number. The digits are accumulated modulo 2^32, so that no length of
-// input overflows; the low 16 bits are those of the full reading.
-int16_t read_category_code(std::string_view value) {
-  size_t i = 0;
-  while (i < value.size() && is_c_space(value[i])) ++i;
-  bool negative = false;
-  if (i < value.size() && (value[i] == '+' || value[i] == '-')) {
-    negative = value[i] == '-';
-    ++i;
-  }
-  uint32_t number = 0;
-  for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i)
-    number = number * 10u + static_cast<uint32_t>(value[i] - '0');
-  if (negative) number = 0u - number;
-  return static_cast<int16_t>(static_cast<uint16_t>(number & 0xFFFFu));
-}
-
-}  // namespace
-
 const std::string* lookup_category(const CategoryTable& table, std::string_view value) {
-  int code = read_category_code(value);
+  int code = decimal_low16(value);
   if (code < 0 || code >= k_category_count) return nullptr;
   const std::string& description = table.descriptions[static_cast<size_t>(code)];
   return description.empty() ? nullptr : &description;
