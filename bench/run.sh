@@ -82,19 +82,25 @@ declare -A cmd times first
 order=()
 add() { order+=("$1"); cmd[$1]=$2; times[$1]=; }
 to_us() { local s=${1%.*} f=${1#*.}000000; REPLY=$((10#$s * 1000000 + 10#${f:0:6})); }
+# Runs command `$1` of cmd once; REPLY is its wall time in microseconds.
+run_timed() {
+  local t0 t1 a
+  t0=$EPOCHREALTIME
+  eval "${cmd[$1]}"
+  t1=$EPOCHREALTIME
+  to_us "$t0"; a=$REPLY
+  to_us "$t1"; REPLY=$((REPLY - a))
+}
+
 measure() {
-  local id rep t0 t1 a b n=$reps
+  local id rep n=$reps
   # The first run of each command warms the page cache; its time stands in
   # for the median when it took so long (over 10 s) that repeating it would
   # only make the run longer.
   for id in "${order[@]}"; do
-    t0=$EPOCHREALTIME
-    eval "${cmd[$id]}"
-    t1=$EPOCHREALTIME
-    to_us "$t0"; a=$REPLY
-    to_us "$t1"; b=$REPLY
-    if ((b - a > 10000000)); then n=0; fi
-    first[$id]=$((b - a))
+    run_timed "$id"
+    if ((REPLY > 10000000)); then n=0; fi
+    first[$id]=$REPLY
   done
   if ((n == 0)); then
     for id in "${order[@]}"; do times[$id]=${first[$id]}; done
@@ -103,12 +109,8 @@ measure() {
   fi
   for ((rep = 0; rep < n; rep++)); do
     for id in "${order[@]}"; do
-      t0=$EPOCHREALTIME
-      eval "${cmd[$id]}"
-      t1=$EPOCHREALTIME
-      to_us "$t0"; a=$REPLY
-      to_us "$t1"; b=$REPLY
-      times[$id]+="$((b - a)) "
+      run_timed "$id"
+      times[$id]+="$REPLY "
     done
   done
 }
