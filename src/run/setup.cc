@@ -51,6 +51,9 @@ void allocate_value(std::string& buffer, int32_t length, int64_t record_length,
 int run_setup(const std::vector<std::string>& args, const TerminalInfo& terminal,
               Report& report, Output& out, TextReader& criteria) {
   console_printf("RONDAX  version %d.%d: Quillomat for PC-FILE+ databases\n", 3, 0);
+  for (const std::string& word : report.long_options.invalid) {
+    console_printf("Invalid option: %s\n", word.c_str());
+  }
   if (args.size() < 2) {
     show_usage();
     exit_run(1);
