@@ -18,9 +18,10 @@
 #include "platform/signals.h"
 #include "platform/terminal.h"
 #include "platform/text_reader.h"
-#include "reportdef/report.h"
+#include "reportdef/report_definition.h"
 #include "run/scan.h"
 #include "run/setup.h"
+#include "writer/scan_state.h"
 
 namespace {
 
@@ -69,11 +70,12 @@ int rondax_main(int argc, char** argv) {
   Output out(1, terminal.stdout_is_terminal, terminal.stdout_is_terminal && terminal.utf8);
   install_terminal_console(terminal, &out);
   TextReader criteria(0, false);
-  Report report;
+  ReportDefinition report;
+  ScanState state;
 
   try {
-    status = run_setup(args, terminal, report, out, criteria);
-    if (status == 0) run_scan(report, out);
+    status = run_setup(args, terminal, report, state, out, criteria);
+    if (status == 0) run_scan(report, state, out);
   } catch (const ExitRequest& e) {
     status = e.status;
   } catch (const std::bad_alloc&) {
