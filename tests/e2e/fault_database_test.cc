@@ -80,8 +80,11 @@ INSTANTIATE_TEST_SUITE_P(
         // The end of the index file ends the report as the trailer does.
         DamageCase{"NoTrailer", {"NAME"}, "", index_of(k_adams + k_baker), ExitStatus::code(0),
                    k_both_names, ""},
-        DamageCase{"TrailerCutShort", {"NAME"}, "", index_of(k_adams + k_baker + "\\\x00\xff"),
-                   ExitStatus::code(0), k_both_names, ""},
+        // The trailer cut to its first 3 bytes: the key read gives fewer
+        // bytes than asked for, and the first of them is the backslash.
+        DamageCase{"TrailerCutShort", {"NAME"}, "",
+                   index_of(k_adams + k_baker + k_trailer.substr(0, 3)), ExitStatus::code(0),
+                   k_both_names, ""},
         // Three key bytes of the second entry are read (the rest of the key
         // buffer keeps the first entry's), then its record number is missing.
         DamageCase{"CutInsideTheKeys", {"NAME"}, "", index_of(k_adams + "BaC"), ExitStatus::code(1),
