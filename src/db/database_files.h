@@ -62,7 +62,7 @@ class IndexReader {
   long read(char* dst, size_t size) {
     // Inline for the common case, an entry whole in the block.
     if (size <= filled_ - pos_) {
-      memcpy(dst, block_.data() + pos_, size);
+      memcpy(dst, block_.get() + pos_, size);
       pos_ += size;
       return static_cast<long>(size);
     }
@@ -72,7 +72,7 @@ class IndexReader {
   // null otherwise, and nothing is taken (read() then reads them).
   const char* take(size_t size) {
     if (size > filled_ - pos_) return nullptr;
-    const char* bytes = block_.data() + pos_;
+    const char* bytes = block_.get() + pos_;
     pos_ += size;
     return bytes;
   }
@@ -83,7 +83,9 @@ class IndexReader {
   long read_from_file(char* dst, size_t size);
 
   int fd_;
-  std::vector<char> block_;
+  // Taken uncleared: only the bytes a read filled are ever looked at.
+  std::unique_ptr<char[]> block_;
+  size_t block_size_;
   size_t pos_ = 0;
   size_t filled_ = 0;
   bool failed_ = false;

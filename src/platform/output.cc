@@ -30,7 +30,7 @@ Output::Output(int fd, bool write_through, bool utf8_terminal)
       write_through_(write_through),
       utf8_(utf8_terminal),
       buffered_(!write_through && !utf8_terminal),
-      buffer_(std::make_unique<char[]>(k_buffer_size)) {}
+      buffer_(std::make_unique_for_overwrite<char[]>(k_buffer_size)) {}
 
 Output::Output() : collect_(true) {}
 
