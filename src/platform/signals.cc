@@ -15,19 +15,20 @@
 #include "platform/exit.h"
 #include "platform/terminal.h"
 
+volatile sig_atomic_t g_ending_signal = 0;
+
 namespace {
 
-volatile sig_atomic_t g_signal = 0;
 int g_wake[2] = {-1, -1};  // self-pipe: the handlers write, waits watch the read end
 
 void on_signal(int sig) {
   restore_terminal_mode();
-  if (sig == SIGINT && g_signal == 0) {
+  if (sig == SIGINT && g_ending_signal == 0) {
     static const char k_message[] = "Control-Break hit.  Aborting Program ...\n";
     ssize_t ignored = write(2, k_message, sizeof k_message - 1);
     (void)ignored;
   }
-  g_signal = sig;
+  g_ending_signal = sig;
   if (g_wake[1] >= 0) {
     int saved = errno;
     char byte = 1;
@@ -53,11 +54,7 @@ void install_signal_handlers() {
   sigaction(SIGHUP, &action, nullptr);
 }
 
-bool signal_pending() { return g_signal != 0; }
-
-void check_signals() {
-  if (g_signal != 0) exit_run(1);
-}
+void end_run_on_signal() { exit_run(1); }
 
 namespace {
 

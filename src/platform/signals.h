@@ -1,5 +1,6 @@
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 
 // The break and the other ending signals. The handlers restore the terminal
@@ -13,11 +14,20 @@
 // and the self-pipe they wake.
 void install_signal_handlers();
 
-// True when an ending signal has arrived.
-bool signal_pending();
+// The flag the handlers set: the number of the ending signal, 0 before one.
+extern volatile sig_atomic_t g_ending_signal;
 
-// Ends the run with status 1 when an ending signal has arrived.
-void check_signals();
+// True when an ending signal has arrived.
+inline bool signal_pending() { return g_ending_signal != 0; }
+
+// Ends the run with status 1; for check_signals.
+[[noreturn]] void end_run_on_signal();
+
+// Ends the run with status 1 when an ending signal has arrived. Inline, as
+// the scan and the output check it for every record and every write.
+inline void check_signals() {
+  if (__builtin_expect(g_ending_signal != 0, 0)) end_run_on_signal();
+}
 
 // read() that acts on an ending signal however it falls: before the read, or
 // while it waits (the handlers also wake a self-pipe that the wait watches,
