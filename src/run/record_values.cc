@@ -7,21 +7,6 @@
 
 namespace {
 
-// Byte-for-byte equality, written out for the few bytes of a field: a call
-// to memcmp costs more than the comparison itself.
-inline bool equal_bytes(const char* a, const char* b, size_t n) {
-  for (; n >= 8; n -= 8, a += 8, b += 8) {
-    uint64_t x, y;
-    memcpy(&x, a, 8);
-    memcpy(&y, b, 8);
-    if (x != y) return false;
-  }
-  for (; n > 0; --n, ++a, ++b) {
-    if (*a != *b) return false;
-  }
-  return true;
-}
-
 char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Compares two value buffers of one field over their whole length. Both are
@@ -44,11 +29,48 @@ bool values_differ(const std::string& a, const std::string& b, bool case_sensiti
 // rest NUL-filled. The value always holds what such a copy left (the set-up
 // fills it with NULs), so bytes equal to the record's mean there is nothing
 // to copy. Returns false when the value is sure to be as it was.
-bool copy_value(std::string& value, const char* source, size_t readable) {
-  if (readable == value.size() && equal_bytes(value.data(), source, readable)) return false;
+// Copies the `n` bytes (8 or more) of `from` to `to` eight at a time, the
+// last eight overlapping the words before them, and says whether they held
+// no NUL (a word has a zero byte exactly when (x - 0x01...) & ~x & 0x80...
+// is not zero).
+bool copy_without_nul(char* to, const char* from, size_t n) {
+  constexpr uint64_t k_ones = 0x0101010101010101;
+  constexpr uint64_t k_highs = 0x8080808080808080;
+  uint64_t found = 0;
+  const auto copy_word = [&](size_t at) {
+    uint64_t x;
+    memcpy(&x, from + at, 8);
+    memcpy(to + at, &x, 8);
+    found |= (x - k_ones) & ~x;
+  };
+  for (size_t i = 0; i + 8 < n; i += 8) copy_word(i);
+  copy_word(n - 8);
+  return (found & k_highs) == 0;
+}
+
+// The copy itself: most fields lie whole in the record and hold no NUL, and
+// then all of their bytes are the value.
+void copy_field(std::string& value, const char* source, size_t readable) {
+  if (readable == value.size() && readable >= 8 &&
+      copy_without_nul(value.data(), source, readable)) {
+    return;
+  }
+  if (readable < 8) {
+    // A few bytes: a plain loop costs less than the calls.
+    char* to = value.data();
+    size_t i = 0;
+    for (; i < readable && source[i] != '\0'; ++i) to[i] = source[i];
+    for (; i < value.size(); ++i) to[i] = '\0';
+    return;
+  }
   size_t n = strnlen(source, readable);
   memcpy(value.data(), source, n);
   memset(value.data() + n, 0, value.size() - n);
+}
+
+bool copy_value(std::string& value, const char* source, size_t readable) {
+  if (readable == value.size() && equal_bytes(value.data(), source, readable)) return false;
+  copy_field(value, source, readable);
   return true;
 }
 
@@ -86,14 +108,13 @@ RecordValues::RecordValues(const ReportDefinition& report, std::vector<FieldValu
 int RecordValues::take(const char* record) {
   const char* const span = record + span_begin_;
   const size_t span_length = previous_span_.size();
-  as_before_ = in_step_ && memcmp(span, previous_span_.data(), span_length) == 0;
+  as_before_ = in_step_ && same_span(span);
   int first_changed = compared_;
   if (!as_before_) {
     memcpy(previous_span_.data(), span, span_length);
     for (size_t f = 0; f < values_.size(); ++f) {
       FieldValues& value = values_[f];
       const bool copied = copy_value(value.current, record + starts_[f], readable_[f]);
-      if (static_cast<int>(f) >= compared_) continue;
       bool same = in_step_ && !copied;
       // Once a field differs, every later compared field counts as changed.
       if (!same && values_differ(value.current, value.last, case_sensitive_, same) &&

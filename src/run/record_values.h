@@ -13,11 +13,36 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "reportdef/report_definition.h"
 #include "writer/scan_state.h"
+
+// Byte-for-byte equality, written out for the few bytes of a field or a
+// span of fields: a call to memcmp costs more than the comparison itself.
+// Sixteen bytes at a time; the last sixteen (or eight) overlap the bytes
+// before them when the length is not a multiple of that.
+inline bool equal_bytes(const char* a, const char* b, size_t n) {
+  const auto differ = [a, b](size_t at) {
+    uint64_t x, y;
+    memcpy(&x, a + at, 8);
+    memcpy(&y, b + at, 8);
+    return x ^ y;
+  };
+  if (n >= 16) {
+    for (size_t i = 0; i + 16 < n; i += 16) {
+      if ((differ(i) | differ(i + 8)) != 0) return false;
+    }
+    return (differ(n - 16) | differ(n - 8)) == 0;
+  }
+  if (n >= 8) return (differ(0) | differ(n - 8)) == 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
 
 class RecordValues {
  public:
@@ -42,7 +67,17 @@ class RecordValues {
     return !as_before_ && !same_bytes_[static_cast<size_t>(level)];
   }
 
+  // `record` holds the report fields' bytes as the record before did, so a
+  // take() of it would change nothing: no value, no LAST, no level.
+  bool as_before(const char* record) const {
+    return in_step_ && same_span(record + span_begin_);
+  }
+
  private:
+  bool same_span(const char* span) const {
+    return equal_bytes(span, previous_span_.data(), previous_span_.size());
+  }
+
   std::vector<FieldValues>& values_;
   const int compared_;
   const bool case_sensitive_;

@@ -35,6 +35,11 @@ class Scan {
   void run() {
     while (next_selected_entry()) {
       const char* record = input_.record(cursor_.record_number());
+      if (counts_only_ && values_.as_before(record) && !heading_needed(false) &&
+          !pending_secondary_) {
+        record = count_unchanged_run();
+        if (record == nullptr) break;
+      }
       const bool matched =
           select_all_ ||
           record_matches(report_.primary.fields, std::string_view(record, input_.size()),
@@ -60,6 +65,8 @@ class Scan {
  private:
   static int count_digits(const Database& db);
   bool next_selected_entry();
+  bool heading_needed(bool primary_changed) const;
+  const char* count_unchanged_run();
   void flush_pending_lines();
   void close_groups(int first_changed, bool matched);
   void open_headings(bool primary_changed, bool secondary_changed);
@@ -75,6 +82,9 @@ class Scan {
   const int compared_;
   // An empty list selects every entry and record; the tests are then not called.
   const bool select_all_;
+  // A summary report without criteria: most records only count (see
+  // count_unchanged_record).
+  const bool counts_only_;
   IndexCursor cursor_;
   RecordValues values_;
   RecordInput input_;
@@ -100,6 +110,7 @@ Scan::Scan(const ReportDefinition& report, ScanState& state, Output& out)
       detail_(settings_.detail_mode),
       compared_(detail_ ? settings_.key_count : report.report_field_count()),
       select_all_(report.selection.alternatives.empty()),
+      counts_only_(!detail_ && select_all_),
       cursor_(report.primary.index_fd, report.primary.field_count(),
               state.primary_buffers.index_entry),
       values_(report, state.values, compared_, state.primary_buffers.data_record.size()),
@@ -160,20 +171,53 @@ void Scan::close_groups(int first_changed, bool matched) {
 // across is being filled.
 void Scan::open_headings(bool primary_changed, bool secondary_changed) {
   if (state_.current_slot != 0) return;
-  const PageState& page = state_.page;
-  const int lines_per_page = report_.page.lines_per_page;
-  const bool primary_key = settings_.key_flags[0];
   const bool secondary_key = settings_.key_flags[1];
-  const bool new_page_needed =
-      page.lines_used == 0 || (primary_key && (primary_changed || pending_primary_)) ||
-      (lines_per_page > 0 &&
-       (secondary_key ? 1 : 0) + page.lines_used + settings_.line_group_count > lines_per_page);
+  const bool new_page_needed = heading_needed(primary_changed);
   if (new_page_needed) print_page_heading(report_, state_, out_, settings_.field_headings);
   if (secondary_key && (secondary_changed || pending_secondary_ || new_page_needed)) {
     print_secondary_heading(report_, state_, out_);
   }
   pending_primary_ = false;
   pending_secondary_ = false;
+}
+
+// Whether a selected record in slot 0 needs a new page or group heading:
+// nothing is on the page yet, the primary key changed, or the record's
+// lines would not fit.
+bool Scan::heading_needed(bool primary_changed) const {
+  const PageState& page = state_.page;
+  const int lines_per_page = report_.page.lines_per_page;
+  const bool primary_key = settings_.key_flags[0];
+  const bool secondary_key = settings_.key_flags[1];
+  return page.lines_used == 0 || (primary_key && (primary_changed || pending_primary_)) ||
+         (lines_per_page > 0 &&
+          (secondary_key ? 1 : 0) + page.lines_used + settings_.line_group_count > lines_per_page);
+}
+
+// A run of records that print nothing. In a summary report without
+// criteria, a record whose report fields hold the bytes of the record before
+// changes no value and closes no group; on a page that needs no heading for
+// it, all the general steps would do is count it in every open group and in
+// the total, and the page stays as it is for the records after it. Most
+// records of a summary report are such records: the run that starts with
+// the current one is counted here, and the first record after it that is
+// not such a record is returned (null at the end of the index).
+const char* Scan::count_unchanged_run() {
+  int64_t run = 0;
+  const char* record = nullptr;
+  do {
+    ++run;
+    if (!next_selected_entry()) {
+      record = nullptr;
+      break;
+    }
+    record = input_.record(cursor_.record_number());
+  } while (values_.as_before(record));
+  for (int level = 0; level < compared_; ++level) {
+    state_.values[static_cast<size_t>(level)].break_count += run;
+  }
+  total_matched_ += run;
+  return record;
 }
 
 // A selected record: its detail line, and its count in the grand total.
