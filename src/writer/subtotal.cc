@@ -92,6 +92,23 @@ struct PrintingSink {
   }
 };
 
+// The shown values of the subtotal line of `level` as most lines have them:
+// trailing blanks kept, no value a translated category, no NUL and no '~' in
+// any of them. Each is then its whole buffer, written as stored, so the
+// line is measured and written without the general value rules.
+bool plain_shown_values(const ReportDefinition& report, const ScanState& state, int level) {
+  if (!report.settings.trailing_blanks) return false;
+  const int category_field = report.primary.category_field;
+  for (int i = level, lowest = lowest_shown_level(report, level); i >= lowest; --i) {
+    const std::string& last = state.values[static_cast<size_t>(i)].last;
+    if ((category_field >= 0 && report.fields[static_cast<size_t>(i)].field_index == category_field) ||
+        !plain_bytes(last.data(), last.size())) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // The count as printf's "%*lld" writes it with `width`: right-aligned, or
 // left-aligned for a negative width. Done by hand, as it is written for
 // every subtotal line.
@@ -108,17 +125,36 @@ void write_count(Output& out, int64_t count, int width) {
 
 long subtotal_line_width(const ReportDefinition& report, const ScanState& state, int level) {
   if (level < 0 || level >= report.report_field_count()) return 0;
+  long width = state.count_digits + k_count_text_extra + indentation(report, level);
+  if (plain_shown_values(report, state, level)) {
+    const int lowest = lowest_shown_level(report, level);
+    for (int i = level; i >= lowest; --i) {
+      width += static_cast<long>(report.fields[static_cast<size_t>(i)].label.size() + 1 +
+                                 state.values[static_cast<size_t>(i)].last.size());
+    }
+    return width + 3L * (level - lowest);
+  }
   MeasuringSink sink{report};
   lay_out_values(report, state, level, sink);
-  return state.count_digits + k_count_text_extra + indentation(report, level) + sink.width;
+  return width + sink.width;
 }
 
 void print_subtotal_values(const ReportDefinition& report, const ScanState& state, Output& out,
                            int level, int64_t count) {
   write_count(out, count, state.count_digits);
   out.write(count == 1 ? " record  has  " : " records have ");
-  PrintingSink sink{report, out};
-  lay_out_values(report, state, level, sink);
+  if (plain_shown_values(report, state, level)) {
+    const int lowest = lowest_shown_level(report, level);
+    for (int i = level; i >= lowest; --i) {
+      out.write(report.fields[static_cast<size_t>(i)].label);
+      out.put('=');
+      out.write(state.values[static_cast<size_t>(i)].last);
+      if (i != lowest) out.write(" & ");
+    }
+  } else {
+    PrintingSink sink{report, out};
+    lay_out_values(report, state, level, sink);
+  }
   out.put('\n');
 }
 

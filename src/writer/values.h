@@ -4,6 +4,9 @@
 // trailing blanks, tilde inversion (last~first printed as first last) and
 // the CATEGORY# translation of a code to its description.
 
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -15,6 +18,32 @@ class Output;
 inline std::string_view value_text(const std::string& buffer) {
   size_t n = buffer.find('\0');
   return std::string_view(buffer).substr(0, n == std::string::npos ? buffer.size() : n);
+}
+
+// Whether `n` bytes hold neither a NUL nor a '~'. A value buffer that does
+// is its own text, and no tilde inversion changes it: with the trailing
+// blanks kept it is written as stored. Eight bytes at a time, the last eight
+// overlapping the words before them (a word has a zero byte exactly when
+// (x - 0x01...) & ~x & 0x80... is not zero).
+inline bool plain_bytes(const char* bytes, size_t n) {
+  if (n < 8) {
+    for (size_t i = 0; i < n; ++i) {
+      if (bytes[i] == '\0' || bytes[i] == '~') return false;
+    }
+    return true;
+  }
+  constexpr uint64_t k_ones = 0x0101010101010101;
+  constexpr uint64_t k_highs = 0x8080808080808080;
+  constexpr uint64_t k_tildes = k_ones * '~';
+  const auto nul_or_tilde = [](const char* p) {
+    uint64_t x;
+    memcpy(&x, p, 8);
+    const uint64_t y = x ^ k_tildes;
+    return ((x - k_ones) & ~x) | ((y - k_ones) & ~y);
+  };
+  uint64_t found = nul_or_tilde(bytes + n - 8);
+  for (size_t i = 0; i + 8 < n; i += 8) found |= nul_or_tilde(bytes + i);
+  return (found & k_highs) == 0;
 }
 
 // Length without trailing blanks (only the blank, code 32, counts).
