@@ -71,6 +71,38 @@ void terminated_text(std::string& text, std::string_view bytes, int64_t start, i
   for (; i < size; ++i) to[i] = '\0';
 }
 
+// The order of the `key.size()` bytes of `bytes` from `start`, read as a
+// terminated text (bytes outside `bytes` and after its first NUL read as
+// NUL), and `key`, a terminated text as terminated_text makes it: below 0,
+// 0 or above 0, byte by byte as unsigned. Equal exactly when holds_key.
+int compare_key(std::string_view bytes, int64_t start, std::string_view key) {
+  if (start >= 0 && start <= static_cast<int64_t>(bytes.size()) &&
+      key.size() <= bytes.size() - static_cast<size_t>(start)) {
+    // The field lies whole in `bytes`. Where both hold a NUL at the same
+    // place, both texts end there (the key is NUL-filled after its end).
+    const char* text = bytes.data() + start;
+    for (size_t i = 0; i < key.size(); ++i) {
+      const auto c = static_cast<unsigned char>(text[i]);
+      const auto k = static_cast<unsigned char>(key[i]);
+      if (c != k) return c < k ? -1 : 1;
+      if (c == 0) return 0;
+    }
+    return 0;
+  }
+  bool ended = false;
+  for (size_t i = 0; i < key.size(); ++i) {
+    const int64_t at = start + static_cast<int64_t>(i);
+    if (!ended && (at < 0 || at >= static_cast<int64_t>(bytes.size()) ||
+                   bytes[static_cast<size_t>(at)] == '\0')) {
+      ended = true;
+    }
+    const auto c = ended ? 0 : static_cast<unsigned char>(bytes[static_cast<size_t>(at)]);
+    const auto k = static_cast<unsigned char>(key[i]);
+    if (c != k) return c < k ? -1 : 1;
+  }
+  return 0;
+}
+
 // Whether the key field of `record` holds `key` (a terminated text as
 // terminated_text makes it, of the key field's length), compared as
 // terminated texts; bytes outside the record read as its terminator.
@@ -157,14 +189,22 @@ void prepare_related_lookup(const ReportDefinition& report, RelatedLookup& looku
   lookup = RelatedLookup();
   lookup.buffers = std::move(buffers);
   lookup.prepared = true;
-  const std::vector<std::pair<uint16_t, uint16_t>> live = live_entries(report, lookup);
+  lookup.entries = live_entries(report, lookup);
 
   // An index of 2^31 live entries or more (a file of 8 GiB or more) ends the
   // run as exhausted memory does: positions are 32 bits.
-  lookup.first_with_key = KeyTable(key_length(report), live.size());
+  lookup.first_with_key = KeyTable(key_length(report), lookup.entries.size());
+}
 
-  // Grouped by a counting sort on the pair, which keeps index order within
-  // each group: group_of_pair first counts the entries of each pair.
+namespace {
+
+// Groups the entries by a counting sort on the pair, which keeps index
+// order within each group: group_of_pair first counts the entries of each
+// pair. Done once, when the cursor first cannot answer: the tables are not
+// made (nor their pages touched) while it can.
+void group_entries(RelatedLookup& lookup) {
+  lookup.grouped = true;
+  const std::vector<std::pair<uint16_t, uint16_t>>& live = lookup.entries;
   std::vector<int32_t>& group_of_pair = lookup.group_of_pair;
   group_of_pair.assign(k_pair_count, 0);
   for (const auto& [pair, number] : live) ++group_of_pair[pair];
@@ -187,8 +227,6 @@ void prepare_related_lookup(const ReportDefinition& report, RelatedLookup& looku
     lookup.candidates[group.last++] = number;
   }
 }
-
-namespace {
 
 // The related data file as the lookups read it: records go to
 // buffers.data_record, or are used in `map` where they lie whole in it.
@@ -233,8 +271,9 @@ bool walk_candidates(RelatedData& data, const FieldDef& key_field, std::string_v
 // sorted by the field the related index is sorted by), so the next lookup
 // most often wants the group's next record: asking the memory for it now
 // lets its fetch overlap the writing of this heading. Only a hint; nothing
-// is read.
-void prefetch_next(const RelatedData& data, const RelatedLookup& lookup,
+// is read. Inlined by force: GCC takes a function that only prefetches for
+// one without effect and drops the calls to it.
+[[gnu::always_inline]] inline void prefetch_next(const RelatedData& data, const RelatedLookup& lookup,
                    const RelatedLookup::Group& group) {
   if (group.all_read()) return;
   const char* next = data.in_map(lookup.candidates[group.first + group.read]);
@@ -291,19 +330,87 @@ uint32_t read_on(RelatedData& data, const FieldDef& key_field, RelatedLookup& lo
   return KeyTable::k_none;
 }
 
+// The cursor asks for the record this many entries ahead of the one it
+// matched: the fetches of a few records, in an order unrelated to the file's,
+// overlap the writing of the headings before them.
+constexpr size_t k_prefetch_ahead = 4;
+
+// Asks the memory for the record of `entry` ahead of its read (only a hint;
+// nothing is read). Inlined by force: GCC takes a function that only
+// prefetches for one without effect and drops the calls to it.
+[[gnu::always_inline]] inline void prefetch_record(const RelatedData& data,
+                                                   const RelatedLookup& lookup, size_t entry) {
+  if (entry >= lookup.entries.size()) return;
+  const char* next = data.in_map(lookup.entries[entry].second);
+  if (next == nullptr) return;
+  for (size_t offset = 0; offset < data.size; offset += 64) __builtin_prefetch(next + offset);
+  __builtin_prefetch(next + data.size - 1);
+}
+
+// The lookup while the headings come in the order of the key, as they do
+// when the primary database is sorted by the field that the related index
+// is sorted by: the cursor walks the live entries in index order, and each
+// heading's record is the next one. It answers only when it is sure to give
+// what the plain scan gives. Every entry before the cursor has been passed:
+// its record lay whole in the map, and the keys of those records ascend
+// strictly, so none of them holds a key above the last one; the plain scan
+// for such a key reads them (the ones of the key's two characters) without
+// a failure and without a match. So the first entry from the cursor on that
+// holds the key, if its two key characters are the key's, is the plain
+// scan's match. Entries whose keys are below the key are passed on the way.
+// A key not above the last one, an entry past it, a record not whole in the
+// map: no answer, and the lookup goes on by the groups (find_in_group);
+// the latter two leave the cursor unsure for good, as the keys it passes
+// would no longer be known to ascend.
+bool find_by_cursor(RelatedLookup& lookup, RelatedData& data, const FieldDef& key_field,
+                    const std::string& value, const std::string& key) {
+  RelatedLookup::Cursor& cursor = lookup.cursor;
+  if (!cursor.sure || (cursor.next > 0 && compare_key(cursor.last_key, 0, key) >= 0)) {
+    return false;
+  }
+  while (cursor.next < lookup.entries.size()) {
+    const auto [pair, number] = lookup.entries[cursor.next];
+    const char* in_map = data.in_map(number);
+    if (in_map == nullptr) {
+      cursor.sure = false;
+      return false;
+    }
+    const std::string_view record(in_map, data.size);
+    const int order = compare_key(record, key_field.start, key);
+    if (order > 0) return false;  // the key is not here; the entry waits for its own
+    if (order == 0) {
+      // Above the last key, as the key is.
+      ++cursor.next;
+      cursor.last_key = key;
+      // Not in the key's group: the plain scan never reads it.
+      if (pair != pair_key(value.c_str())) return false;
+      memcpy(data.buffers.data_record.data(), in_map, data.size);
+      prefetch_record(data, lookup, cursor.next + k_prefetch_ahead);
+      return true;
+    }
+    // Below the key: passed, if above the last one.
+    std::string& text = lookup.text;
+    terminated_text(text, record, key_field.start, key_field.length);
+    if (cursor.next > 0 && compare_key(cursor.last_key, 0, text) >= 0) {
+      cursor.sure = false;
+      return false;
+    }
+    ++cursor.next;
+    cursor.last_key.swap(text);
+  }
+  return false;
+}
+
 // The lookup in the group of `value`'s two key characters: true when a
 // record holds it.
-bool find_in_group(const ReportDefinition& report, RelatedLookup& lookup,
-                   const std::string& value) {
+bool find_in_group(const ReportDefinition& report, RelatedLookup& lookup, RelatedData& data,
+                   const std::string& value, std::string_view key) {
   const Database& db = report.related;
   const FieldDef& key_field = db.fields[static_cast<size_t>(report.related_key_field)];
+  if (!lookup.grouped) group_entries(lookup);
   const int32_t g = lookup.group_of_pair[pair_key(value.c_str())];
   if (g < 0) return false;
   RelatedLookup::Group& group = lookup.groups[static_cast<size_t>(g)];
-  std::string& key = lookup.key;
-  terminated_text(key, value, 0, key_field.length);
-  RelatedData data{db, lookup.buffers, mapped_data_file(db, lookup.buffers),
-                   data_record_size(db, lookup.buffers.data_record)};
   // Where the plain scan's walk through the group becomes observable: the
   // first record that holds the key; else the record before the first
   // unsure one, so that the buffer holds what it held then; else the last
@@ -338,7 +445,17 @@ bool find_related_record(const ReportDefinition& report, RelatedLookup& lookup,
   if (lookup.stop == RelatedLookup::Stop::seek_error) {
     related_fatal(db, "Error on seek of relational database index file, aborting: ", lookup.error);
   }
-  if (key_field_valid(report) && find_in_group(report, lookup, key_value)) return true;
+  if (key_field_valid(report)) {
+    const FieldDef& key_field = db.fields[static_cast<size_t>(report.related_key_field)];
+    std::string& key = lookup.key;
+    terminated_text(key, key_value, 0, key_field.length);
+    RelatedData data{db, lookup.buffers, mapped_data_file(db, lookup.buffers),
+                     data_record_size(db, lookup.buffers.data_record)};
+    if (find_by_cursor(lookup, data, key_field, key_value, key) ||
+        find_in_group(report, lookup, data, key_value, key)) {
+      return true;
+    }
+  }
   if (lookup.stop == RelatedLookup::Stop::read_error) {
     related_fatal(db, "Error reading relational database index file", lookup.error);
   }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "db/database_files.h"
@@ -32,10 +33,26 @@ struct RelatedLookup {
   };
   enum class Stop { end, seek_error, read_error };
 
+  // The walk of the live entries in index order while the headings' keys
+  // ascend (related_lookup.cc, find_by_cursor).
+  struct Cursor {
+    size_t next = 0;       // the entry it looks at next
+    std::string last_key;  // the key of the entry before it
+    // Every record it passed lay whole in the map of the data file, and
+    // their keys ascended strictly.
+    bool sure = true;
+  };
+
   bool prepared = false;
   // The related database's buffers: data_record holds the record the last
   // lookup read (the related fields are taken from it).
   FileBuffers buffers;
+  // The live entries before the end of the walk, in index order, as (the
+  // two key characters, see pair_key; the record number).
+  std::vector<std::pair<uint16_t, uint16_t>> entries;
+  Cursor cursor;
+  // Made from the entries by the first lookup that the cursor cannot answer.
+  bool grouped = false;
   // The live entries' record numbers grouped by their two key characters,
   // in index order within a group.
   std::vector<uint16_t> candidates;
