@@ -27,6 +27,21 @@ std::string_view field_text(const std::string& record, const FieldDef& def) {
   return bytes.substr(0, std::min(bytes.size(), strnlen(bytes.data(), bytes.size())));
 }
 
+// The bytes of field `def` (number `field_index` of `db`) in `record` when
+// they are written as stored, as most are: the trailing blanks kept, the
+// field whole in the record and not the translated category, no NUL and no
+// '~' in it. Null otherwise.
+const char* plain_field(const Database& db, int field_index, const FieldDef& def,
+                        const std::string& record, bool trailing_blanks) {
+  if (!trailing_blanks || (db.category_field >= 0 && field_index == db.category_field) ||
+      def.start < 0 || def.length < 0 ||
+      def.start + def.length > static_cast<int64_t>(record.size())) {
+    return nullptr;
+  }
+  const char* bytes = record.data() + def.start;
+  return plain_bytes(bytes, static_cast<size_t>(def.length)) ? bytes : nullptr;
+}
+
 }  // namespace
 
 void print_page_heading(const ReportDefinition& report, ScanState& state, Output& out,
@@ -87,9 +102,13 @@ void print_related_fields(const ReportDefinition& report, ScanState& state, Outp
     // The margin opens every field, also one that continues a line.
     out.blanks(margin);
     out.blanks(rf.indent);
-    // The question marks of a missing record are not a category code.
-    print_field_value(out, db, found ? rf.field_index : -1, field_text(record, def),
-                      s.tilde_inversion, s.trailing_blanks, s.trailing_blanks ? def.length : 0);
+    if (const char* plain = plain_field(db, rf.field_index, def, record, s.trailing_blanks)) {
+      out.write(std::string_view(plain, static_cast<size_t>(def.length)));
+    } else {
+      // The question marks of a missing record are not a category code.
+      print_field_value(out, db, found ? rf.field_index : -1, field_text(record, def),
+                        s.tilde_inversion, s.trailing_blanks, s.trailing_blanks ? def.length : 0);
+    }
     if (rf.separator == k_separator_newline) {
       out.put('\n');
       ++state.page.lines_used;

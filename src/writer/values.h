@@ -27,10 +27,23 @@ inline std::string_view value_text(const std::string& buffer) {
 // (x - 0x01...) & ~x & 0x80... is not zero).
 inline bool plain_bytes(const char* bytes, size_t n) {
   if (n < 8) {
-    for (size_t i = 0; i < n; ++i) {
-      if (bytes[i] == '\0' || bytes[i] == '~') return false;
+    if (n < 4) {
+      for (size_t i = 0; i < n; ++i) {
+        if (bytes[i] == '\0' || bytes[i] == '~') return false;
+      }
+      return true;
     }
-    return true;
+    // Two words of four, overlapping.
+    constexpr uint32_t k_ones = 0x01010101;
+    constexpr uint32_t k_tildes = k_ones * '~';
+    uint32_t x, y;
+    memcpy(&x, bytes, 4);
+    memcpy(&y, bytes + n - 4, 4);
+    const uint32_t tx = x ^ k_tildes;
+    const uint32_t ty = y ^ k_tildes;
+    const uint32_t found = ((x - k_ones) & ~x) | ((y - k_ones) & ~y) | ((tx - k_ones) & ~tx) |
+                           ((ty - k_ones) & ~ty);
+    return (found & 0x80808080) == 0;
   }
   constexpr uint64_t k_ones = 0x0101010101010101;
   constexpr uint64_t k_highs = 0x8080808080808080;
