@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "db/database.h"
+#include "reportdef/long_options.h"
 #include "select/criteria.h"
 
 // Separator codes of ReportField and RelatedField; any other value is the
@@ -86,6 +87,8 @@ struct ReportDefinition {
   int related_field_count = -1;   // -1 until a related database is named
   int related_key_field = -1;     // in the related field table
   SelectionList selection;
+  // The "--" words of the command line.
+  LongOptions long_options;
 
   int report_field_count() const { return static_cast<int>(fields.size()); }
 };
