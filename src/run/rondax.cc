@@ -42,7 +42,7 @@ const char k_long_options_line[] =
     " see rondax(1).\n";
 
 const char k_version_text[] =
-    "RONDAX  version 3.0\n"
+    "RONDAX  version " RONDAX_VERSION "\n"
     "Copyright (C) 2026 The RONDAX developers.\n"
     "This is free software under the MIT License: you may change and share it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";

@@ -25,7 +25,7 @@
 namespace {
 
 const char k_credits[] =
-    "RONDAX  version 3.0\n"
+    "RONDAX  version " RONDAX_VERSION "\n"
     "Report generator for PC-FILE+ databases\n"
     "Reads NAME.HDR, NAME.INX and NAME.DTA; never writes them\n"
     "Selection criteria come from standard input\n"
@@ -51,7 +51,7 @@ void allocate_value(std::string& buffer, int32_t length, int64_t record_length,
 
 int run_setup(const std::vector<std::string>& args, const TerminalInfo& terminal,
               ReportDefinition& report, ScanState& state, Output& out, TextReader& criteria) {
-  console_printf("RONDAX  version %d.%d: Quillomat for PC-FILE+ databases\n", 3, 0);
+  console().write("RONDAX  version " RONDAX_VERSION ": Quillomat for PC-FILE+ databases\n");
   for (const std::string& word : report.long_options.invalid) {
     console_printf("Invalid option: %s\n", word.c_str());
   }
