@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/dos_text.h"
 #include "platform/exit.h"
 #include "platform/file_lookup.h"
 #include "platform/text_reader.h"
@@ -24,16 +25,14 @@ namespace {
 
 constexpr size_t k_piece_max = 255;  // fgets with a 256-byte buffer
 
-bool is_white(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
 // Handles the words of one piece of a line.
 void parse_piece(ReportDefinition& report, std::string line) {
   size_t p = 0;
   for (;;) {
-    while (p < line.size() && is_white(line[p])) ++p;
+    while (p < line.size() && is_dos_space(line[p])) ++p;
     if (p >= line.size() || line[p] == '\0') return;
     const size_t start = p;
-    while (p < line.size() && !is_white(line[p]) && line[p] != '\0') ++p;
+    while (p < line.size() && !is_dos_space(line[p]) && line[p] != '\0') ++p;
     const std::string word = line.substr(start, p - start);
 
     if (word[0] == '@') {

@@ -12,6 +12,7 @@
 
 #include "db/database.h"
 #include "platform/console.h"
+#include "platform/dos_text.h"
 #include "platform/exit.h"
 #include "reportdef/layout.h"
 #include "reportdef/related.h"

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/dos_text.h"
+
 namespace {
 
 // Byte-for-byte equality, written out for the few bytes of a field: a call
@@ -22,8 +24,6 @@ namespace {
   return true;
 }
 
-char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // Compares two value buffers of one field over their whole length. Both are
 // NUL-filled after their text, so this is a comparison of the texts. Sets
 // `same_bytes` when they are byte for byte equal (then they never differ).
@@ -34,7 +34,7 @@ bool values_differ(const std::string& a, const std::string& b, bool case_sensiti
   if (same_bytes) return false;
   if (case_sensitive) return true;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (fold(a[i]) != fold(b[i])) return true;
+    if (upper_ascii(a[i]) != upper_ascii(b[i])) return true;
   }
   return false;
 }

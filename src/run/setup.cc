@@ -15,6 +15,7 @@
 #include "db/structure_listing.h"
 #include "help/help.h"
 #include "platform/console.h"
+#include "platform/dos_text.h"
 #include "platform/exit.h"
 #include "platform/output.h"
 #include "platform/text_reader.h"

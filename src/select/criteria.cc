@@ -19,16 +19,12 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/dos_text.h"
 #include "platform/exit.h"
 #include "platform/text_reader.h"
 
 namespace {
 
-// White space as the C library's isspace knows it in the C locale; the
-// scanner's own white-space skips use it.
-bool is_c_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 bool is_operator_char(char c) { return c == '=' || c == '!' || c == '<' || c == '>'; }
 
@@ -50,7 +46,7 @@ struct Scanned {
 // Skips white space, then takes the name and the operator (one or two
 // characters). False when either is missing.
 bool scan_name_and_operator(std::string_view text, size_t& pos, Scanned& s) {
-  while (pos < text.size() && is_c_space(text[pos])) ++pos;
+  while (pos < text.size() && is_dos_space(text[pos])) ++pos;
   size_t begin = pos;
   while (pos < text.size() && is_name_char(text[pos])) ++pos;
   if (pos == begin) return false;
@@ -82,7 +78,7 @@ Scanned scan_field_form(std::string_view text, size_t pos) {
 Scanned scan_position_form(std::string_view text, size_t pos) {
   Scanned s;
   if (!scan_name_and_operator(text, pos, s)) return s;
-  while (pos < text.size() && is_c_space(text[pos])) ++pos;
+  while (pos < text.size() && is_dos_space(text[pos])) ++pos;
   bool negative = false;
   if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
     negative = text[pos] == '-';

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "platform/dos_text.h"
 #include "platform/output.h"
 
 int trimmed_length(std::string_view text) {
