@@ -125,10 +125,7 @@ void examine_category_line(std::string_view line, Database& db) {
 }
 
 void report_failure(int error) {
-  std::string text = "Error on open of database definition file: : ";
-  text += system_error_text(error);
-  text += '\n';
-  console().write(text);
+  report_system_error("Error on open of database definition file: ", error);
 }
 
 // A definition that is not usable: no field.

@@ -10,7 +10,6 @@
 // so a word that leaves a following word wanted, or a quoted text that no
 // field or /T takes, is an invalid parameter and ends the run.
 
-#include <new>
 #include <string>
 
 #include "platform/console.h"
@@ -42,10 +41,10 @@ void parse_piece(ReportDefinition& report, std::string line) {
 
     const size_t quote = word.find('"');
     if (quote == std::string::npos) {
-      const int taken = word[0] == '/'
-                            ? apply_option(report, word, nullptr, report.report_field_count() - 1)
-                            : add_report_field(report, word, nullptr);
-      if (taken != 0) argument_file_error(line, static_cast<int>(p));
+      const bool took_next =
+          word[0] == '/' ? apply_option(report, word, nullptr, report.report_field_count() - 1)
+                         : add_report_field(report, word, nullptr);
+      if (took_next) argument_file_error(line, static_cast<int>(p));
       continue;
     }
 
@@ -64,10 +63,10 @@ void parse_piece(ReportDefinition& report, std::string line) {
       line[close] = '\0';
       p = close + 1;
     }
-    const int taken = !cut.empty() && cut[0] == '/'
-                          ? apply_option(report, cut, &label, report.report_field_count() - 1)
-                          : add_report_field(report, cut, &label);
-    if (taken != 1) argument_file_error(line, static_cast<int>(p));
+    const bool took_label = !cut.empty() && cut[0] == '/'
+                                ? apply_option(report, cut, &label, report.report_field_count() - 1)
+                                : add_report_field(report, cut, &label);
+    if (!took_label) argument_file_error(line, static_cast<int>(p));
   }
 }
 

@@ -7,8 +7,6 @@
 #include "reportdef/command_line.h"
 
 #include <cstdint>
-#include <new>
-#include <stdexcept>
 
 #include "db/database.h"
 #include "platform/console.h"
@@ -36,29 +34,27 @@ void set_printer_defaults(PageSettings& page) {
 
 int option_number(std::string_view text) { return decimal_low16(text); }
 
-int apply_option(ReportDefinition& report, std::string_view word, const std::string* next, int k) {
-  ReportSettings& s = report.settings;
-  PageSettings& page = report.page;
-  const char letter = upper_ascii(char_at(word, 1));
-  const std::string_view rest = word.size() > 2 ? word.substr(2) : std::string_view();
-  ReportField* field = k >= 0 && k < report.report_field_count()
-                           ? &report.fields[static_cast<size_t>(k)]
-                           : nullptr;
+namespace {
 
+// /1, /2, /1S, /2S: the key fields and their subtotals.
+void apply_key_option(ReportSettings& s, std::string_view word, char letter) {
+  if (word.size() > 3 || (word.size() == 3 && upper_ascii(word[2]) != 'S')) {
+    invalid_option(word);
+    return;
+  }
+  const int n = letter - '0';
+  for (int i = 0; i < n; ++i) {
+    s.key_flags[i] = true;
+    if (word.size() == 3) s.subtotal_flags[i] = true;
+  }
+}
+
+// /E, /I and /N after a field name belong to that field (`field`, null when
+// no field came before).
+void apply_field_option(ReportSettings& s, ReportField* field, std::string_view word,
+                        char letter) {
+  const std::string_view rest = word.size() > 2 ? word.substr(2) : std::string_view();
   switch (letter) {
-    case '1':
-    case '2': {
-      if (word.size() > 3 || (word.size() == 3 && upper_ascii(word[2]) != 'S')) {
-        invalid_option(word);
-        break;
-      }
-      const int n = letter - '0';
-      for (int i = 0; i < n; ++i) {
-        s.key_flags[i] = true;
-        if (word.size() == 3) s.subtotal_flags[i] = true;
-      }
-      break;
-    }
     case 'E':
       if (field == nullptr) {
         console().write("/E option is only valid after a field name--ignored\n");
@@ -73,30 +69,41 @@ int apply_option(ReportDefinition& report, std::string_view word, const std::str
         field->indent = option_number(rest);
       }
       break;
-    case 'N':
+    default:  // 'N'
       if (field == nullptr) {
         s.title_own_line = true;
       } else {
         field->separator = k_separator_newline;
       }
       break;
-    case 'T':
-      // A title typed right after the letter (/T"Sales report" reaches us as
-      // one word) is taken from the word itself.
-      if (!rest.empty()) {
-        s.title = std::string(rest);
-        return 0;
-      }
-      if (next == nullptr) {
-        console().write("/T requires a title string following it\n");
-        return 0;
-      }
-      s.title = *next;
-      return 1;
+  }
+}
+
+// /T: the title, from the word itself or else the next word. True when the
+// next word was taken.
+bool apply_title_option(ReportSettings& s, std::string_view rest, const std::string* next) {
+  // A title typed right after the letter (/T"Sales report" reaches us as
+  // one word) is taken from the word itself.
+  if (!rest.empty()) {
+    s.title = std::string(rest);
+    return false;
+  }
+  if (next == nullptr) {
+    console().write("/T requires a title string following it\n");
+    return false;
+  }
+  s.title = *next;
+  return true;
+}
+
+// The options that take a number: /A, /W, /L, /M.
+void apply_number_option(ReportDefinition& report, std::string_view word, char letter) {
+  ReportSettings& s = report.settings;
+  const int n = option_number(word.size() > 2 ? word.substr(2) : std::string_view());
+  switch (letter) {
     case 'A':
-    case 'W': {
+    case 'W':
       // Values below 1 would leave no slot or no column to plan with.
-      const int n = option_number(rest);
       if (n < 1) {
         invalid_option(word);
       } else if (letter == 'A') {
@@ -105,42 +112,80 @@ int apply_option(ReportDefinition& report, std::string_view word, const std::str
         s.page_width = n;
       }
       break;
-    }
     case 'L':
-      page.lines_per_page = option_number(rest);
+      report.page.lines_per_page = n;
       break;
-    case 'M':
-      s.left_margin = option_number(rest);
+    default:  // 'M'
+      s.left_margin = n;
       break;
+  }
+}
+
+// The options of one letter alone; false when `letter` is none of them.
+bool apply_switch(ReportDefinition& report, char letter) {
+  ReportSettings& s = report.settings;
+  switch (letter) {
     case '-': s.byte_base = 0; break;
     case '~': s.tilde_inversion = false; break;
     case '#': s.page_numbers = true; break;
     case 'B': s.trailing_blanks = false; break;
     case 'C': s.category_translation = false; break;
     case 'D': s.detail_mode = true; break;
-    case 'F': page.use_form_feeds = false; break;
+    case 'F': report.page.use_form_feeds = false; break;
     case 'G': s.galley_proof = true; break;
     case 'H': s.field_headings = true; break;
     case 'O': s.show_key_name = false; break;
-    case 'P': set_printer_defaults(page); break;
+    case 'P': set_printer_defaults(report.page); break;
     case 'R': s.run_keys_together = true; break;
     case 'S': s.grand_total = false; break;
     case 'U': s.case_sensitive = true; break;
-    default:
-      invalid_option(word);
-      break;
+    default: return false;
   }
-  return 0;
+  return true;
 }
 
-int add_report_field(ReportDefinition& report, std::string_view word, const std::string* next) {
+}  // namespace
+
+bool apply_option(ReportDefinition& report, std::string_view word, const std::string* next,
+                  int k) {
+  ReportSettings& s = report.settings;
+  const char letter = upper_ascii(char_at(word, 1));
+  ReportField* field = k >= 0 && k < report.report_field_count()
+                           ? &report.fields[static_cast<size_t>(k)]
+                           : nullptr;
+  switch (letter) {
+    case '1':
+    case '2':
+      apply_key_option(s, word, letter);
+      break;
+    case 'E':
+    case 'I':
+    case 'N':
+      apply_field_option(s, field, word, letter);
+      break;
+    case 'T':
+      return apply_title_option(s, word.size() > 2 ? word.substr(2) : std::string_view(), next);
+    case 'A':
+    case 'W':
+    case 'L':
+    case 'M':
+      apply_number_option(report, word, letter);
+      break;
+    default:
+      if (!apply_switch(report, letter)) invalid_option(word);
+      break;
+  }
+  return false;
+}
+
+bool add_report_field(ReportDefinition& report, std::string_view word, const std::string* next) {
   const size_t slash = word.find('/');
   const std::string_view typed = word.substr(0, slash);
   const std::string name = upper_ascii(typed.substr(0, k_field_name_max));
   const int index = find_field_by_abbreviation(report.primary.fields, name);
   if (index < 0) {
     console_printf("%s does not match a field's name in the database\n", name.c_str());
-    return 0;
+    return false;
   }
 
   ReportField field;
@@ -149,25 +194,21 @@ int add_report_field(ReportDefinition& report, std::string_view word, const std:
   field.separator = k_separator_none;
   field.display_width = report.primary.fields[static_cast<size_t>(index)].length;
 
-  int result = 0;
+  bool took_next = false;
   if (slash != std::string_view::npos) {
-    try {
+    within_memory_or_fatal("Out of memory while allocating label", [&] {
       if (slash + 1 == word.size()) {
         // "NAME/": the label is the next word; with none it is empty.
         if (next != nullptr) field.label = *next;
-        result = 1;
+        took_next = true;
       } else {
         field.label = std::string(word.substr(slash + 1));
       }
-    } catch (const std::bad_alloc&) {
-      fatal("Out of memory while allocating label");
-    } catch (const std::length_error&) {
-      fatal("Out of memory while allocating label");
-    }
+    });
     field.has_label = true;
   }
   report.fields.push_back(std::move(field));
-  return result;
+  return took_next;
 }
 
 int parse_command_line(const std::vector<std::string>& args, bool stdout_is_console,
@@ -187,7 +228,7 @@ int parse_command_line(const std::vector<std::string>& args, bool stdout_is_cons
     // A word taken as a title or label is skipped here, whatever it begins with.
     switch (char_at(word, 0)) {
       case '/':
-        i += static_cast<size_t>(apply_option(report, word, next, report.report_field_count() - 1));
+        if (apply_option(report, word, next, report.report_field_count() - 1)) ++i;
         break;
       case '!':
         read_argument_file(report, word);
@@ -196,7 +237,7 @@ int parse_command_line(const std::vector<std::string>& args, bool stdout_is_cons
         handle_related_argument(report, std::string_view(word).substr(1));
         break;
       default:
-        i += static_cast<size_t>(add_report_field(report, word, next));
+        if (add_report_field(report, word, next)) ++i;
         break;
     }
   }

@@ -20,12 +20,13 @@ int parse_command_line(const std::vector<std::string>& args, bool stdout_is_cons
                        ReportDefinition& report);
 
 // One option word; `next` is the following word or null; `k` the index of
-// the most recently added report field (-1 when none). Returns 1 when `next`
-// was taken as the title, else 0.
-int apply_option(ReportDefinition& report, std::string_view word, const std::string* next, int k);
+// the most recently added report field (-1 when none). True when `next` was
+// taken as the title.
+bool apply_option(ReportDefinition& report, std::string_view word, const std::string* next,
+                  int k);
 
-// One field word; `next` as above. Returns 1 when `next` was taken as the label.
-int add_report_field(ReportDefinition& report, std::string_view word, const std::string* next);
+// One field word; `next` as above. True when `next` was taken as the label.
+bool add_report_field(ReportDefinition& report, std::string_view word, const std::string* next);
 
 // The word "!FILE": reads FILE's words.
 void read_argument_file(ReportDefinition& report, std::string_view word);

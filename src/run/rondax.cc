@@ -85,8 +85,8 @@ int rondax_main(int argc, char** argv) {
       answer(report.long_options.answer, out);
       exit_run(0);
     }
-    status = run_setup(args, terminal, report, state, out, criteria);
-    if (status == 0) run_scan(report, state, out);
+    run_setup(args, terminal, report, state, out, criteria);
+    run_scan(report, state, out);
   } catch (const ExitRequest& e) {
     status = e.status;
   } catch (const std::bad_alloc&) {

@@ -5,8 +5,6 @@
 
 #include "run/setup.h"
 
-#include <new>
-#include <stdexcept>
 #include <string>
 
 #include "db/database_files.h"
@@ -39,18 +37,12 @@ const char k_credits[] =
 void allocate_value(std::string& buffer, int32_t length, int64_t record_length,
                     const char* failure) {
   if (!buffer_size_allowed(record_length + 1)) fatal(failure);
-  try {
-    buffer.assign(static_cast<size_t>(length), '\0');
-  } catch (const std::bad_alloc&) {
-    fatal(failure);
-  } catch (const std::length_error&) {
-    fatal(failure);
-  }
+  within_memory_or_fatal(failure, [&] { buffer.assign(static_cast<size_t>(length), '\0'); });
 }
 
 }  // namespace
 
-int run_setup(const std::vector<std::string>& args, const TerminalInfo& terminal,
+void run_setup(const std::vector<std::string>& args, const TerminalInfo& terminal,
               ReportDefinition& report, ScanState& state, Output& out, TextReader& criteria) {
   console().write("RONDAX  version " RONDAX_VERSION ": Quillomat for PC-FILE+ databases\n");
   for (const std::string& word : report.long_options.invalid) {
@@ -106,5 +98,5 @@ int run_setup(const std::vector<std::string>& args, const TerminalInfo& terminal
 
   prepare_title_and_buffers(report, state.primary_buffers, state.related.buffers,
                             state.detail_lines);
-  return read_selection_criteria(criteria, db.fields, report.selection);
+  read_selection_criteria(criteria, db.fields, report.selection);
 }

@@ -15,7 +15,6 @@
 
 #include "select/criteria.h"
 
-#include <new>
 #include <string>
 
 #include "platform/console.h"
@@ -165,7 +164,7 @@ bool parse_criteria_line(std::string_view line, const std::vector<FieldDef>& fie
   return !out.criteria.empty() && blanks_only(line.substr(last_end));
 }
 
-int read_selection_criteria(TextReader& in, const std::vector<FieldDef>& fields,
+void read_selection_criteria(TextReader& in, const std::vector<FieldDef>& fields,
                             SelectionList& list) {
   console().write("Reading in record selection criteria, a blank line ends console input:\n");
   std::string line;
@@ -174,7 +173,7 @@ int read_selection_criteria(TextReader& in, const std::vector<FieldDef>& fields,
     if (status == TextReader::Status::error)
       fatal_system_error("Error reading selection criteria", in.error());
     if (status == TextReader::Status::end || line.empty() || line == "END") break;
-    try {
+    within_memory_or_fatal("Out of memory while allocating selection--aborting", [&] {
       Alternative alternative;
       if (parse_criteria_line(line, fields, alternative)) {
         list.alternatives.push_back(std::move(alternative));
@@ -184,10 +183,6 @@ int read_selection_criteria(TextReader& in, const std::vector<FieldDef>& fields,
         message += '\n';
         console().write(message);
       }
-    } catch (const std::bad_alloc&) {
-      console().write("Out of memory while allocating selection--aborting\n");
-      return 1;
-    }
+    });
   }
-  return 0;
 }
