@@ -12,3 +12,7 @@ int find_field_by_abbreviation(const std::vector<FieldDef>& fields, std::string_
   }
   return -1;
 }
+
+void disable_translation_without_descriptions(Database& db) {
+  if (db.widest_description == 0) db.category_field = -1;
+}

@@ -46,6 +46,10 @@ struct Database {
   const std::string& files() const { return file_base.empty() ? name : file_base; }
 };
 
+// The CATEGORY# field is translated only when the definition holds a
+// description: without any, category_field becomes -1 (values as stored).
+void disable_translation_without_descriptions(Database& db);
+
 // Finds the first field whose name begins with `name` (A-Z/a-z folded; a
 // given name longer than a field's name never selects it). -1 when none.
 int find_field_by_abbreviation(const std::vector<FieldDef>& fields, std::string_view name);

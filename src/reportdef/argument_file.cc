@@ -10,6 +10,8 @@
 // so a word that leaves a following word wanted, or a quoted text that no
 // field or /T takes, is an invalid parameter and ends the run.
 
+#include "reportdef/argument_file.h"
+
 #include <string>
 
 #include "platform/console.h"
@@ -17,8 +19,8 @@
 #include "platform/exit.h"
 #include "platform/file_lookup.h"
 #include "platform/text_reader.h"
-#include "reportdef/command_line.h"
 #include "reportdef/related.h"
+#include "reportdef/report_words.h"
 
 namespace {
 

@@ -38,7 +38,7 @@ void check_report_fields(ReportDefinition& report) {
   }
 
   if (!s.category_translation) db.widest_description = 0;
-  if (db.widest_description == 0) db.category_field = -1;
+  disable_translation_without_descriptions(db);
 
   for (ReportField& field : report.fields) {
     const bool category = is_translated_category(report, field);

@@ -14,7 +14,7 @@
 #include "platform/console.h"
 #include "platform/dos_text.h"
 #include "platform/exit.h"
-#include "reportdef/command_line.h"
+#include "reportdef/report_words.h"
 
 void handle_related_argument(ReportDefinition& report, std::string_view word) {
   if (report.related_field_count < 0) {
@@ -27,7 +27,7 @@ void handle_related_argument(ReportDefinition& report, std::string_view word) {
     }
     db.name = std::string(word);
     report.related_field_count = 0;
-    if (db.widest_description == 0) db.category_field = -1;
+    disable_translation_without_descriptions(db);
     return;
   }
   if (!word.empty() && word[0] == '/') {

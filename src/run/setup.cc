@@ -72,7 +72,7 @@ void run_setup(const std::vector<std::string>& args, const TerminalInfo& termina
   }
   db.name = name;
   db.file_base = base;
-  if (db.widest_description == 0) db.category_field = -1;
+  disable_translation_without_descriptions(db);
 
   const int count = parse_command_line(args, terminal.stdout_is_terminal, report);
   if (count == 0) {
