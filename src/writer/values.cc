@@ -72,12 +72,6 @@ void append_formatted_value(std::string& buffer, std::string_view value,
   emit_formatted_value(sink, value, tilde_inversion, trailing_blanks);
 }
 
-void format_value(std::string& buffer, std::string_view value, bool tilde_inversion,
-                  bool trailing_blanks) {
-  buffer.clear();
-  append_formatted_value(buffer, value, tilde_inversion, trailing_blanks);
-}
-
 void print_value(Output& out, std::string_view value, bool tilde_inversion,
                  bool trailing_blanks) {
   OutputSink sink{out};
