@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/signals.h"
+#include "platform/checked_read.h"
 
 namespace {
 constexpr size_t k_chunk = 1 << 16;
