@@ -4,8 +4,6 @@
 
 #include "platform/keys.h"
 
-#include <cerrno>
-
 #include "platform/checked_read.h"
 
 namespace {
