@@ -169,10 +169,12 @@ int add_report_field(Report& report, std::string_view word, const std::string* n
   return result;
 }
 
+int console_page_lines(int rows) { return rows < 2 ? 24 : rows - 1; }
+
 int parse_command_line(const std::vector<std::string>& args, bool stdout_is_console,
-                       Report& report) {
+                       Report& report, int console_lines) {
   if (stdout_is_console) {
-    report.page.lines_per_page = 24;
+    report.page.lines_per_page = console_lines;
     report.page.pause_at_page_end = true;
     report.page.use_form_feeds = false;
   } else {
