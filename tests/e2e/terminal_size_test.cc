@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "named_case.h"
 #include "report_support.h"
 
 namespace {
@@ -37,12 +38,10 @@ std::string record_lines(int from, int to) {
   return lines;
 }
 
-struct SizeCase {
-  const char* label;
+struct SizeCase : e2e::NamedCase<SizeCase> {
   unsigned short rows;
   std::vector<std::string> options;
   int page_lines;
-  friend void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.label; }
 };
 
 class ConsolePageSize : public testing::TestWithParam<SizeCase> {};
@@ -75,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SizeCase{"OneRow", 1, {}, 24}, SizeCase{"TwoRows", 2, {"/L3"}, 3},
                     SizeCase{"LinesOption", 40, {"/L10"}, 10},
                     SizeCase{"LinesOptionAbove", 24, {"/L30"}, 30}),
-    [](const auto& info) { return std::string(info.param.label); });
+    e2e::case_name);
 
 // 100 columns: the two texts of 80 characters get a line end, so that the
 // next text starts a line of its own, as it did on the DOS screen.
