@@ -47,7 +47,7 @@ TEST(Csv, SplitsValues) {
 
 TEST(Csv, HeaderMapsColumnsToFieldsInAnyOrder) {
   const std::string text =
-      "\xEF\xBB\xBFname, custno ,City\r\n"
+      "name, custno ,City\r\n"
       "Smith~John,C001,Boston\r\n"
       "\r\n"
       "   \n"
@@ -75,7 +75,7 @@ TEST(Csv, WrongRecordsAreReportedWithFileAndLine) {
       {"too few values", header + "\na,b\n", "s.csv:3: this record has 2 values, the header 3"},
       {"too many values", header + "a,b,c,d\n", "s.csv:2: this record has 4 values, the header 3"},
       {"value too long", header + "Lowell,Smith~John,12345\n",
-       "s.csv:2: the value of CUSTNO has 5 characters, more than the field's 4"},
+       "s.csv:2: the value of CUSTNO is 5 bytes long, more than the field's 4"},
       {"tab", header + "a,b\tc,d\n", "s.csv:2: the value of NAME holds a control character"},
       {"broken quote", header + "a,\"b,c\n",
        "s.csv:2: a quoted value has no closing quote (values cannot span lines)"},

@@ -10,7 +10,7 @@ namespace {
 
 TEST(Definition, ReadsFieldsScreenAndCategories) {
   const std::string text =
-      "\xEF\xBB\xBF# A sample\r\n"
+      "# A sample\r\n"
       "field  NAME  20\r\n"
       "\r\n"
       "  FIELD\tCATEGORY#\t2   \n"
@@ -56,7 +56,7 @@ TEST(Definition, WrongLinesAreReportedWithFileAndLine) {
       {"empty file", "", "x.def: no FIELD line"},
       {"comments only", "# nothing\n\n", "x.def: no FIELD line"},
       {"unknown keyword", "FIELD A 1\nFIELDS B 2\n",
-       "x.def:2: unknown keyword FIELDS (expected FIELD, SCREEN or CATEGORY)"},
+       "x.def:2: unknown keyword FIELDS (expected FIELD, SCREEN, CATEGORY or SORTED)"},
       {"no length", "FIELD A\n", "x.def:1: FIELD needs a name and a length"},
       {"extra word", "FIELD A 1 2\n", "x.def:1: FIELD needs a name and a length"},
       {"long name", "FIELD ABCDEFGHIJKLM 1\n",

@@ -124,10 +124,10 @@ TEST_F(Mkpcfile, WrongInputWritesNothingAndEndsWithStatus1) {
   ASSERT_EQ(run({"-o", dir.file("OLD"), dir.file("sales.def"), dir.file("sales.csv")}).status, 0);
   const std::string old_index = read_file(dir.file("OLD.INX"));
   write_file(dir.file("bad.csv"), "STATE,CITY,CATEGORY#\nMA,Boston,1\nMA,Springfield,2\n");
-  Outcome r = run({"-o", dir.file("OLD"), dir.file("sales.def"), dir.file("bad.csv")});
+  Outcome r = run({"--force", "-o", dir.file("OLD"), dir.file("sales.def"), dir.file("bad.csv")});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "mkpcfile: " + dir.file("bad.csv") +
-                       ":3: the value of CITY has 11 characters, more than the field's 8\n");
+                       ":3: the value of CITY is 11 bytes long in code page 437, more than the field's 8\n");
   EXPECT_EQ(read_file(dir.file("OLD.INX")), old_index);
 
   r = run({dir.file("missing.def"), dir.file("sales.csv")});
@@ -136,7 +136,7 @@ TEST_F(Mkpcfile, WrongInputWritesNothingAndEndsWithStatus1) {
 
   r = run({"-o", dir.file("no/such/dir/X"), dir.file("sales.def"), dir.file("sales.csv")});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "mkpcfile: cannot create " + dir.file("no/such/dir/X") + ".HDR.tmp: No such file or directory\n");
+  EXPECT_EQ(r.err, "mkpcfile: cannot create " + dir.file("no/such/dir/X") + ".HDR: No such file or directory\n");
   EXPECT_FALSE(exists(dir.file("no")));
 }
 
