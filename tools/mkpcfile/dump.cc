@@ -243,8 +243,10 @@ bool reads_back(const DumpText& text, const PcDefinition& definition,
 std::string database_named(const std::string& word) {
   struct stat st;
   if (stat(find_dos_file(word + ".HDR").c_str(), &st) == 0) return word;
+  const size_t slash = word.rfind('/');
+  const size_t name_size = slash == std::string::npos ? word.size() : word.size() - slash - 1;
   for (std::string_view ending : {".HDR", ".INX", ".DTA", "."}) {
-    if (word.size() > ending.size() &&
+    if (name_size > ending.size() &&
         equal_folded(std::string_view(word).substr(word.size() - ending.size()), ending))
       return word.substr(0, word.size() - ending.size());
   }
