@@ -132,7 +132,9 @@ TEST(Csv, FieldsReadBack) {
   for (char delimiter : {',', ';', '\t'}) {
     for (const Case& c : cases) {
       const std::string field = csv_field(c.value, delimiter, c.only_field);
-      if (delimiter == ',') EXPECT_EQ(field, c.field) << c.value;
+      if (delimiter == ',') {
+        EXPECT_EQ(field, c.field) << c.value;
+      }
       std::string message;
       std::string line = c.only_field ? field : field + delimiter + field;
       std::vector<std::string> expected =

@@ -18,7 +18,9 @@
 #include "csv.h"
 #include "db/database.h"
 #include "db/database_files.h"
+#include "db/database_word.h"
 #include "db/definition_file.h"
+#include "db/index_cursor.h"
 #include "definition.h"
 #include "input.h"
 #include "platform/code_page.h"
@@ -178,14 +180,15 @@ std::optional<std::string> carry_definition(const Database& db, const CodePage& 
 }
 
 // One live entry's record, checked and cut to mkpcfile's values.
-std::optional<std::string> carry_record(const Database& db, const char* keys, long position,
+std::optional<std::string> carry_record(const Database& db, const std::string& data,
+                                        const char* keys, int64_t position,
                                         unsigned record_number, const CodePage& page,
                                         PcRecord& record) {
   const std::string where =
       "record " + std::to_string(record_number) + " (index entry " + std::to_string(position) + ")";
   for (size_t k = 0; k < db.fields.size(); ++k) {
     const FieldDef& f = db.fields[k];
-    std::string_view value(db.data_record.data() + f.start, static_cast<size_t>(f.length));
+    std::string_view value(data.data() + f.start, static_cast<size_t>(f.length));
     // The index test compares at most as many key characters as the field has.
     const size_t n = std::min<size_t>(2, value.size());
     if (std::memcmp(keys + 2 * k, value.data(), n) != 0)
@@ -240,19 +243,6 @@ bool reads_back(const DumpText& text, const PcDefinition& definition,
 
 }  // namespace
 
-std::string database_named(const std::string& word) {
-  struct stat st;
-  if (stat(find_dos_file(word + ".HDR").c_str(), &st) == 0) return word;
-  const size_t slash = word.rfind('/');
-  const size_t name_size = slash == std::string::npos ? word.size() : word.size() - slash - 1;
-  for (std::string_view ending : {".HDR", ".INX", ".DTA", "."}) {
-    if (name_size > ending.size() &&
-        equal_folded(std::string_view(word).substr(word.size() - ending.size()), ending))
-      return word.substr(0, word.size() - ending.size());
-  }
-  return word;
-}
-
 std::optional<std::string> dump_database(const std::string& name, const DumpSettings& settings,
                                          DumpText& text) {
   const CodePage& page = *settings.page;
@@ -276,45 +266,57 @@ std::optional<std::string> dump_database(const std::string& name, const DumpSett
   if (data_fd.get() < 0) return system_text("open", dta, errno);
   db.data_fd = data_fd.get();
   if (!buffer_size_allowed(db.record_length)) return hdr + ": the record is too long to read";
-  db.data_record.assign(static_cast<size_t>(db.record_length), '\0');
+  FileBuffers buffers;
+  buffers.data_record.assign(static_cast<size_t>(db.record_length), '\0');
 
-  // NAME.INX: entries of 2F key bytes and a 16-bit record number, up to the
-  // trailer ('\' first, the sort field in byte 2); '/' first marks a deleted one.
-  const size_t entry_size = 2 * db.fields.size() + 2;
-  std::vector<char> entry(entry_size);
-  IndexReader index(index_fd.get());
+  // The index's entries up to its trailer ('\' first, the sort field in its
+  // byte 2); '/' first marks a deleted one. Unlike a report, which reads an
+  // entry cut short from what the buffer held before, the dump stops there.
+  IndexCursor cursor(index_fd.get(), db.field_count(), buffers.index_entry);
   std::vector<PcRecord> records;
-  for (long position = 1;; ++position) {
-    long n = index.read(entry.data(), entry_size);
+  auto damaged = [&] {
+    return inx + " ends within index entry " + std::to_string(cursor.position()) +
+           ": the index is damaged";
+  };
+  for (;;) {
+    const long n = cursor.read_key();
     if (n < 0) return system_text("read", inx, errno);
     if (n == 0) break;  // no trailer: the walk ends as at one
-    if (entry[0] == '\\') {
-      const unsigned char sort_field = n >= 3 ? static_cast<unsigned char>(entry[2]) : 0xFF;
+    const char* key = cursor.key();
+    if (IndexCursor::is_trailer(key)) {
+      // With one field byte 2 is the low byte of the record number's place.
+      unsigned sort_field = 0xFF;
+      if (cursor.key_size() >= 3 && n >= 3) {
+        sort_field = static_cast<unsigned char>(key[2]);
+      } else if (cursor.key_size() == 2 && n == 2 && cursor.read_record_number() >= 1) {
+        sort_field = cursor.record_number() & 0xFFu;
+      }
       if (sort_field != 0xFF) {
         if (sort_field >= db.fields.size())
           return inx + ": the closing entry names field " + std::to_string(sort_field + 1) +
                  " as the sort field, and the database has " + std::to_string(db.fields.size());
-        definition.sorted_field = sort_field;
+        definition.sorted_field = static_cast<int>(sort_field);
       }
       break;
     }
-    if (static_cast<size_t>(n) < entry_size)
-      return inx + " ends within index entry " + std::to_string(position) +
-             ": the index is damaged";
-    if (entry[0] == '/') continue;
-    const unsigned record_number = static_cast<unsigned char>(entry[entry_size - 2]) |
-                                   static_cast<unsigned char>(entry[entry_size - 1]) << 8;
-    errno = 0;
-    long got = read_data_record(db, static_cast<uint16_t>(record_number));
+    if (static_cast<size_t>(n) < cursor.key_size()) return damaged();
+    const long number_bytes = cursor.read_record_number();
+    if (number_bytes < 0) return system_text("read", inx, errno);
+    if (number_bytes < 2) return damaged();
+    // Reading the number may move the key part into the entry buffer.
+    key = cursor.key();
+    if (IndexCursor::is_deleted(key)) continue;
+    const uint16_t record_number = cursor.record_number();
+    const long got = read_data_record(db, buffers, record_number);
     if (got < 0) return system_text("read", dta, errno);
-    if (static_cast<size_t>(got) < data_record_size(db))
-      return "index entry " + std::to_string(position) + " names record " +
+    if (static_cast<size_t>(got) < data_record_size(db, buffers.data_record))
+      return "index entry " + std::to_string(cursor.position()) + " names record " +
              std::to_string(record_number) + ", which " + dta + " does not hold whole";
     if (records.size() == k_max_records)
       return inx + " has more than 65535 live entries; mkpcfile writes at most 65535 records";
     PcRecord record(db.fields.size());
-    if (std::optional<std::string> wrong =
-            carry_record(db, entry.data(), position, record_number, page, record))
+    if (std::optional<std::string> wrong = carry_record(
+            db, buffers.data_record, key, cursor.position(), record_number, page, record))
       return *wrong;
     records.push_back(std::move(record));
   }

@@ -31,12 +31,6 @@ struct DumpText {
   std::string csv;
 };
 
-// The database that the word `word` names: WORD itself, or, when WORD.HDR
-// cannot be found and WORD ends in ".HDR", ".INX", ".DTA" or "." (any case)
-// after at least one other character, WORD without that ending (what a
-// shell's file-name completion gives).
-std::string database_named(const std::string& word);
-
 // Reads database `name` (NAME.HDR, NAME.INX, NAME.DTA, found as RONDAX finds
 // them) into `text`. Returns the message when it cannot be read or carried.
 std::optional<std::string> dump_database(const std::string& name, const DumpSettings& settings,

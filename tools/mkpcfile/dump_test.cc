@@ -12,13 +12,20 @@
 namespace mkpcfile {
 namespace {
 
+FixtureEntry entry(int record_number, bool deleted = false) {
+  FixtureEntry e;
+  e.record_number = record_number;
+  e.deleted = deleted;
+  return e;
+}
+
 FixtureDatabase shop() {
   FixtureDatabase db;
   db.name = "SHOP";
   db.fields = {{"NAME", 10}, {"CITY", 8}, {"CATEGORY#", 2}};
   db.records = {{"Adams", "Boston", "3"}, {"Bront\x89", "  Lyon", "12"}, {"Doe, \"Jr\"", "", ""}};
   db.screen = category_screen({{3, "Blue"}, {12, "Out of state"}});
-  db.entries = {{3}, {1, true}, {2}, {1}};
+  db.entries = {entry(3), entry(1, true), entry(2), entry(1)};
   db.sort_field = 1;
   return db;
 }
@@ -75,6 +82,10 @@ TEST_F(Dump, UnsortedOneFieldEmptyValues) {
   EXPECT_EQ(text.csv, "N\n\"\"\nx\n");
   EXPECT_EQ(text.definition.find("SORTED"), std::string::npos);
   EXPECT_EQ(text.definition.find("SCREEN"), std::string::npos);
+  // With one field the trailer's byte 2 lies where an entry's record number does.
+  db.sort_field = 0;
+  ASSERT_EQ(dump(db, text), std::nullopt);
+  EXPECT_NE(text.definition.find("\nSORTED N\n"), std::string::npos) << text.definition;
 }
 
 TEST_F(Dump, RefusesWhatTheTextCannotCarry) {
@@ -167,28 +178,13 @@ TEST_F(Dump, AtMost65535LiveEntries) {
   db.name = "MANY";
   db.fields = {{"N", 1}};
   db.records = {{"x"}};
-  db.entries.assign(65535, FixtureEntry{});
-  db.entries.push_back({1, true});  // deleted entries do not count
+  db.entries.assign(65535, entry(1));
+  db.entries.push_back(entry(1, true));  // deleted entries do not count
   DumpText text;
   ASSERT_EQ(dump(db, text), std::nullopt);
-  db.entries.push_back({});
+  db.entries.push_back(entry(1));
   EXPECT_EQ(dump(db, text),
             dir.file("MANY.INX") + " has more than 65535 live entries; mkpcfile writes at most 65535 records");
-}
-
-TEST_F(Dump, TheDatabaseWordAsCompletionGivesIt) {
-  write_database(dir.path(), shop());
-  const std::string base = dir.file("SHOP");
-  for (const std::string word : {"SHOP", "SHOP.HDR", "SHOP.inx", "SHOP.Dta", "SHOP.", "shop.hdr"})
-    EXPECT_EQ(database_named(dir.file(word)), word.size() > 4 ? dir.file(word.substr(0, 4)) : dir.file(word))
-        << word;
-  EXPECT_EQ(database_named(dir.file("OTHER.HDR")), dir.file("OTHER"));
-  EXPECT_EQ(database_named(dir.file(".HDR")), dir.file(".HDR"));  // nothing before the ending
-  // A database really named SHOP.HDR keeps its name.
-  FixtureDatabase odd = shop();
-  odd.name = "X.HDR";
-  write_database(dir.path(), odd);
-  EXPECT_EQ(database_named(dir.file("X.HDR")), dir.file("X.HDR"));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 
 #include "csv.h"
 #include "database_files.h"
+#include "db/database_word.h"
 #include "definition.h"
 #include "dump.h"
 #include "options.h"
@@ -337,7 +338,7 @@ int build(const Options& options, const CodePage& page, std::ostream& err) {
 }
 
 int dump(const Options& options, const CodePage& page, std::ostream& err) {
-  const std::string name = database_named(options.dump_name);
+  const std::string name = database_base_name(options.dump_name);
   const std::string base = options.output_base.empty() ? base_name(name) : options.output_base;
   if (base.empty()) {
     err << "mkpcfile: cannot name the dump after '" << options.dump_name << "'; use -o" << k_hint;
