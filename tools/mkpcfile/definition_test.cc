@@ -87,7 +87,8 @@ TEST(Definition, WrongLinesAreReportedWithFileAndLine) {
        "x.def:3: category 4 is described twice"},
       {"categories without the field", "FIELD category# 2\n\nCATEGORY 4 a\nCATEGORY 5 b\n",
        "x.def:3: CATEGORY lines need a field named CATEGORY# (in capitals)"},
-      {"Control-Z", "FIELD A 1\n\x1A\n", "x.def:2: control character in the line"},
+      // (A Control-Z never reaches the reader: it ends the file's text.)
+      {"control character", "FIELD A 1\n\x01\n", "x.def:2: control character in the line"},
       {"SORTED without a name", "FIELD A 1\nSORTED\n", "x.def:2: SORTED needs one field name"},
       {"SORTED two names", "FIELD A 1\nSORTED A B\n", "x.def:2: SORTED needs one field name"},
       {"SORTED twice", "FIELD A 1\nSORTED A\nSORTED A\n", "x.def:3: a second SORTED line"},

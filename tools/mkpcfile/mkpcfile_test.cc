@@ -3,8 +3,11 @@
 
 #include "mkpcfile.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +48,18 @@ Outcome run(const std::vector<std::string>& args) {
 
 bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
+// The names in a directory, sorted: what a run left behind.
+std::vector<std::string> files_in(const std::string& path) {
+  std::vector<std::string> names;
+  if (DIR* dir = opendir(path.c_str())) {
+    while (dirent* e = readdir(dir))
+      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
+    closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 class Mkpcfile : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -67,7 +82,9 @@ TEST_F(Mkpcfile, WritesTheThreeFilesSorted) {
                         32));
   EXPECT_EQ(read_file(dir.file("OUT.DTA")), "MABoston  1 \rNYAlbany  2 \rmaLowell  1 \r");
   EXPECT_EQ(read_file(dir.file("OUT.HDR")).substr(0, 29), "STATE\r\n2\r\nCITY\r\n8\r\nCATEGORY#\r");
-  for (const char* ext : {".HDR.tmp", ".INX.tmp", ".DTA.tmp"}) EXPECT_FALSE(exists(dir.file("OUT") + ext));
+  // The three files and nothing else (no temporary file is left).
+  EXPECT_EQ(files_in(dir.path()),
+            (std::vector<std::string>{"OUT.DTA", "OUT.HDR", "OUT.INX", "sales.csv", "sales.def"}));
 
   // The trailer names the first sort field; without --sort the index is in
   // CSV order and marked unsorted.
@@ -204,12 +221,10 @@ TEST_F(Mkpcfile, NeverReplacesAFileWithoutForce) {
   EXPECT_TRUE(exists("OUT.def"));
   EXPECT_EQ(chdir(previous), 0);
   free(previous);
-  for (const char* name : {"OUT.HDR", "OUT.INX", "out.dta", "x.hdr", "OUT.def", "OUT.CSV", "new.csv",
-                           "sales.def", "sales.csv"})
-    unlink(dir.file(name).c_str());
-  // Nothing but those files was left behind (no temporary files).
-  EXPECT_EQ(rmdir(dir.path().c_str()), 0);
-  mkdir(dir.path().c_str(), 0700);
+  // Nothing but those files is left behind (no temporary file).
+  EXPECT_EQ(files_in(dir.path()),
+            (std::vector<std::string>{"OUT.CSV", "OUT.HDR", "OUT.INX", "OUT.def", "new.csv", "out.dta",
+                                      "sales.csv", "sales.def", "x.hdr"}));
 }
 
 TEST_F(Mkpcfile, ReadsUtf8InTheChosenCodePage) {
