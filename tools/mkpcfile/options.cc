@@ -85,8 +85,15 @@ std::optional<std::string> parse_options(const std::vector<std::string>& args, O
 
   optind = 0;  // a fresh scan (glibc), also when called again
   opterr = 0;
+  // "-" first: file names come back in place, as code 1, so that options
+  // may follow them whatever POSIXLY_CORRECT says.
+  std::vector<std::string> files;
   int c;
-  while ((c = getopt_long(argc, argv.data(), ":ho:s:", k_long_options, nullptr)) != -1) {
+  while ((c = getopt_long(argc, argv.data(), "-:ho:s:", k_long_options, nullptr)) != -1) {
+    if (c == 1) {
+      files.push_back(optarg);
+      continue;
+    }
     const std::string value = optarg ? optarg : "";
     // The word of the option just read: a missing value is at the end, an
     // empty one ("-o ''") the word after the option.
@@ -139,8 +146,8 @@ std::optional<std::string> parse_options(const std::vector<std::string>& args, O
         return wrong_long_option(word);
     }
   }
-  // getopt moved the file names, in their order, behind the options.
-  std::vector<std::string> files(argv.begin() + optind, argv.begin() + argc);
+  // The words after "--".
+  files.insert(files.end(), argv.begin() + optind, argv.begin() + argc);
 
   if (options.help || options.version) return std::nullopt;
   if (options.dump) {
