@@ -5,8 +5,6 @@
 
 #include "dump.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,7 +16,6 @@
 #include "csv.h"
 #include "db/database.h"
 #include "db/database_files.h"
-#include "db/database_word.h"
 #include "db/definition_file.h"
 #include "db/index_cursor.h"
 #include "definition.h"
