@@ -60,7 +60,12 @@ class RecordValues {
   // or `compared` when none does: that level and every one after it close.
   // Before the next take the caller replaces each LAST for which
   // last_differs() holds.
-  int take(const char* record);
+  int take(const char* record) {
+    // The common case inline: the record holds the span as the record
+    // before did, so nothing changed and no LAST needs replacing.
+    as_before_ = as_before(record);
+    return as_before_ ? compared_ : take_changed(record);
+  }
 
   // After take(): the bytes of the level's value differ from its LAST.
   bool last_differs(int level) const {
@@ -77,6 +82,7 @@ class RecordValues {
   bool same_span(const char* span) const {
     return equal_bytes(span, previous_span_.data(), previous_span_.size());
   }
+  int take_changed(const char* record);
 
   std::vector<FieldValues>& values_;
   const int compared_;
