@@ -45,6 +45,22 @@ class IndexCursor {
     return read_key_from_file();
   }
 
+  // The next entry, key part and record number, when it lies whole in the
+  // block: both are taken, as read_key and then read_record_number take
+  // them, and the entry is returned. Null, with nothing taken, otherwise
+  // (then read_key reads it).
+  const char* take_whole_entry() {
+    if (!in_block_entries_) return nullptr;
+    const char* in_block = index_.take(entry_size_);
+    if (in_block == nullptr) return nullptr;
+    key_ = in_block;
+    number_in_place_ = false;
+    ++position_;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(in_block + key_size_);
+    number_ = static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
+    return in_block;
+  }
+
   // The key part read last.
   const char* key() const { return key_; }
   size_t key_size() const { return key_size_; }

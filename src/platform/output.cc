@@ -16,13 +16,16 @@
 #include "platform/signals.h"
 
 namespace {
-// A run of blanks to write from, so that padding costs no fill.
+// Runs of blanks and of the rules' dashes to write from, so that padding
+// and rules cost no fill.
 constexpr size_t k_blank_run = 128;
-constexpr auto k_blanks = [] {
+constexpr std::array<char, k_blank_run> run_of(char c) {
   std::array<char, k_blank_run> run{};
-  for (char& c : run) c = ' ';
+  for (char& r : run) r = c;
   return run;
-}();
+}
+constexpr auto k_blanks = run_of(' ');
+constexpr auto k_dashes = run_of('-');
 }  // namespace
 
 Output::Output(int fd, bool write_through, bool utf8_terminal)
@@ -70,9 +73,13 @@ void Output::repeat(char c, long n) {
     write_blanks(n);
     return;
   }
-  char run[k_blank_run];
-  const size_t piece = std::min(static_cast<size_t>(n), sizeof run);
-  memset(run, c, piece);
+  char filled[k_blank_run];
+  const char* run = k_dashes.data();
+  const size_t piece = std::min(static_cast<size_t>(n), k_blank_run);
+  if (c != '-') {
+    memset(filled, c, piece);
+    run = filled;
+  }
   while (n > 0) {
     const size_t k = std::min(static_cast<size_t>(n), piece);
     append(run, k);

@@ -68,6 +68,7 @@ class Scan {
   bool next_selected_entry();
   bool heading_needed(bool primary_changed) const;
   const char* count_unchanged_run();
+  const char* end_unchanged_run(int64_t run, const char* next);
   void flush_pending_lines();
   void close_groups(int first_changed, bool matched);
   void open_headings(bool primary_changed, bool secondary_changed);
@@ -203,22 +204,34 @@ bool Scan::heading_needed(bool primary_changed) const {
 // records of a summary report are such records: the run that starts with
 // the current one is counted here, and the first record after it that is
 // not such a record is returned (null at the end of the index).
+// Entries that lie whole in the index block are taken in one step here
+// (counts_only_ means that no criteria test them); the others, and the end,
+// take next_selected_entry's reads.
 const char* Scan::count_unchanged_run() {
-  int64_t run = 0;
+  int64_t run = 1;  // the record that starts it
   const char* record = nullptr;
-  do {
-    ++run;
-    if (!next_selected_entry()) {
-      record = nullptr;
-      break;
+  for (;;) {
+    check_signals();
+    if (const char* entry = cursor_.take_whole_entry()) {
+      if (IndexCursor::is_trailer(entry)) return end_unchanged_run(run, nullptr);
+      if (IndexCursor::is_deleted(entry)) continue;
+    } else if (!next_selected_entry()) {
+      return end_unchanged_run(run, nullptr);
     }
     record = input_.record(cursor_.record_number());
-  } while (values_.as_before(record));
+    if (!values_.as_before(record)) return end_unchanged_run(run, record);
+    ++run;
+  }
+}
+
+// Counts a run of `run` unchanged records in every open group and in the
+// total; returns `next`, the record after the run (null at the end).
+const char* Scan::end_unchanged_run(int64_t run, const char* next) {
   for (int level = 0; level < compared_; ++level) {
     state_.values[static_cast<size_t>(level)].break_count += run;
   }
   total_matched_ += run;
-  return record;
+  return next;
 }
 
 // A selected record: its detail line, and its count in the grand total.

@@ -123,10 +123,13 @@ void write_count(Output& out, int64_t count, int width) {
 
 }  // namespace
 
-long subtotal_line_width(const ReportDefinition& report, const ScanState& state, int level) {
-  if (level < 0 || level >= report.report_field_count()) return 0;
+namespace {
+
+// The line's width and its text after the indentation, for `plain` as
+// plain_shown_values gives it: asked once per line.
+long line_width(const ReportDefinition& report, const ScanState& state, int level, bool plain) {
   long width = state.count_digits + k_count_text_extra + indentation(report, level);
-  if (plain_shown_values(report, state, level)) {
+  if (plain) {
     const int lowest = lowest_shown_level(report, level);
     for (int i = level; i >= lowest; --i) {
       width += static_cast<long>(report.fields[static_cast<size_t>(i)].label.size() + 1 +
@@ -139,11 +142,11 @@ long subtotal_line_width(const ReportDefinition& report, const ScanState& state,
   return width + sink.width;
 }
 
-void print_subtotal_values(const ReportDefinition& report, const ScanState& state, Output& out,
-                           int level, int64_t count) {
+void print_line_text(const ReportDefinition& report, const ScanState& state, Output& out,
+                     int level, int64_t count, bool plain) {
   write_count(out, count, state.count_digits);
   out.write(count == 1 ? " record  has  " : " records have ");
-  if (plain_shown_values(report, state, level)) {
+  if (plain) {
     const int lowest = lowest_shown_level(report, level);
     for (int i = level; i >= lowest; --i) {
       out.write(report.fields[static_cast<size_t>(i)].label);
@@ -156,6 +159,18 @@ void print_subtotal_values(const ReportDefinition& report, const ScanState& stat
     lay_out_values(report, state, level, sink);
   }
   out.put('\n');
+}
+
+}  // namespace
+
+long subtotal_line_width(const ReportDefinition& report, const ScanState& state, int level) {
+  if (level < 0 || level >= report.report_field_count()) return 0;
+  return line_width(report, state, level, plain_shown_values(report, state, level));
+}
+
+void print_subtotal_values(const ReportDefinition& report, const ScanState& state, Output& out,
+                           int level, int64_t count) {
+  print_line_text(report, state, out, level, count, plain_shown_values(report, state, level));
 }
 
 void ensure_room(const ReportDefinition& report, ScanState& state, Output& out, int level,
@@ -172,7 +187,8 @@ void ensure_room(const ReportDefinition& report, ScanState& state, Output& out, 
 void print_subtotal(const ReportDefinition& report, ScanState& state, Output& out, int level,
                     int64_t count) {
   if (level < 0 || level >= report.report_field_count()) return;
-  const long width = subtotal_line_width(report, state, level);
+  const bool plain = plain_shown_values(report, state, level);
+  const long width = line_width(report, state, level, plain);
   // Lines the subtotal line takes once wrapped at the page width; a width
   // below 1 counts as 1, so nothing divides by zero.
   const long page_width = report.settings.page_width < 1 ? 1 : report.settings.page_width;
@@ -198,7 +214,7 @@ void print_subtotal(const ReportDefinition& report, ScanState& state, Output& ou
 
   out.blanks(current_margin(report, page));
   out.blanks(indentation(report, level));
-  print_subtotal_values(report, state, out, level, count);
+  print_line_text(report, state, out, level, count, plain);
   page.lines_used += lines;
 
   if (!last_field && !exact) {
