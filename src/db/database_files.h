@@ -76,6 +76,12 @@ class IndexReader {
     pos_ += size;
     return bytes;
   }
+  // The `size` bytes that lie `offset` bytes ahead in the block, without
+  // taking anything; null when the block does not hold them all.
+  const char* peek(size_t offset, size_t size) const {
+    if (offset > filled_ - pos_ || size > filled_ - pos_ - offset) return nullptr;
+    return block_.get() + pos_ + offset;
+  }
   // Back to the start of the file. Returns false with errno set on failure.
   bool rewind();
 

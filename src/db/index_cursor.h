@@ -61,6 +61,18 @@ class IndexCursor {
     return in_block;
   }
 
+  // The record number of the entry `ahead` entries after the next one, when
+  // the block holds it (nothing is taken); for asking the memory for its
+  // record early. False otherwise.
+  bool peek_record_number(size_t ahead, uint16_t& number) const {
+    if (!in_block_entries_) return false;
+    const char* entry = index_.peek(ahead * entry_size_, entry_size_);
+    if (entry == nullptr) return false;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(entry + key_size_);
+    number = static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
+    return true;
+  }
+
   // The key part read last.
   const char* key() const { return key_; }
   size_t key_size() const { return key_size_; }

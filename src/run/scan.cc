@@ -28,13 +28,18 @@
 
 namespace {
 
+// The records asked for ahead of their reads: the hardware fetches ahead of a
+// sequential walk only within a page, and not at all through a data file in
+// an order unrelated to the index's.
+constexpr size_t k_prefetch_ahead = 8;
+
 class Scan {
  public:
   Scan(const ReportDefinition& report, ScanState& state, Output& out);
 
   void run() {
     while (next_selected_entry()) {
-      const char* record = input_.record(cursor_.record_number());
+      const char* record = read_record();
       if (counts_only_ && values_.as_before(record) && !heading_needed(false) &&
           !pending_secondary_) {
         record = count_unchanged_run();
@@ -66,6 +71,12 @@ class Scan {
  private:
   static int count_digits(const Database& db);
   bool next_selected_entry();
+  // The current entry's record, a later entry's asked for on the way.
+  const char* read_record() {
+    uint16_t ahead = 0;
+    if (cursor_.peek_record_number(k_prefetch_ahead, ahead)) input_.prefetch(ahead);
+    return input_.record(cursor_.record_number());
+  }
   bool heading_needed(bool primary_changed) const;
   const char* count_unchanged_run();
   const char* end_unchanged_run(int64_t run, const char* next);
@@ -218,7 +229,7 @@ const char* Scan::count_unchanged_run() {
     } else if (!next_selected_entry()) {
       return end_unchanged_run(run, nullptr);
     }
-    record = input_.record(cursor_.record_number());
+    record = read_record();
     if (!values_.as_before(record)) return end_unchanged_run(run, record);
     ++run;
   }
