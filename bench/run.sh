@@ -12,7 +12,8 @@
 # as the kernel accounts it when the process ends (bench/cpu_time.c starts it
 # with its redirections, so no shell is counted). The commands of a case run
 # once to warm the page cache, then REPS times interleaved, so that a slow
-# moment of the shared machine hits all of them alike. The median of each is
+# moment of the shared machine hits all of them alike; each round starts one
+# command further on, so that none always runs right after another. The median of each is
 # reported; a ratio is the median of the ratios of the two commands' times
 # round by round (each round runs them one right after the other, so a ratio
 # holds while the machine's speed drifts). The script exits 1 when a target
@@ -109,13 +110,16 @@ run_once() {  # run_once ID: one run, its "microseconds KiB" line appended to t_
   eval "\"$cpu_time\" -t \"$work/t_$1.txt\" ${spec[$1]}" || true
 }
 measure() {
-  local id rep
+  local id rep i n=${#order[@]}
   for id in "${order[@]}"; do
     run_once "$id"              # warms the page cache; not counted
     : >"$work/t_$id.txt"
   done
+  # Each round starts one command further on, so that every command follows
+  # each of the others equally often: a command that reads the files the
+  # one before it has just read finds them in the processor's caches.
   for ((rep = 0; rep < reps; rep++)); do
-    for id in "${order[@]}"; do run_once "$id"; done
+    for ((i = 0; i < n; i++)); do run_once "${order[(rep + i) % n]}"; done
   done
   for id in "${order[@]}"; do
     ms[$id]=$(sort -n "$work/t_$id.txt" |
