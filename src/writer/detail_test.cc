@@ -239,4 +239,25 @@ TEST(DetailLines, KeyFieldsAreNotWritten) {
   EXPECT_EQ(out.text(), "  Ann \n");
 }
 
+// A line group whose values are all plain is copied as stored; a group with
+// a '~' or a NUL in one of its values, even after plain ones, takes the value
+// rules for the whole group, and the slot next to it keeps its column.
+TEST(DetailLines, GroupsWithTildeOrNulAmongPlainOnes) {
+  // Group widths 22 and 7: slots of 22 columns, the second at column 38.
+  TestReport r = detail_report(
+      {{"NAME", 10, 2}, {"CITY", 8, 2, k_separator_newline}, {"NOTE", 6, 1}}, 2, 60);
+  Output out;
+  add_record(r, out, {"Smith", "Boston", "ok"});
+  add_record(r, out, {"Lee~Ann", std::string("Ro\0me", 5), "a~b"});
+  EXPECT_EQ(out.text(), "  Smith       Boston  " + blanks(16) + "  Ann Lee     Ro\n" +
+                            " ok    " + blanks(31) + " b a   \n");
+  // The same under /B: trimmed values, no plain group.
+  r.def.settings.trailing_blanks = false;
+  out.clear_text();
+  add_record(r, out, {"Smith", "Boston", "ok"});
+  add_record(r, out, {"Lee~Ann", "Rome", "a~b"});
+  EXPECT_EQ(out.text(), "  Smith  Boston" + blanks(38 - 15) + "  Ann Lee  Rome\n" + " ok" +
+                            blanks(38 - 3) + " b a\n");
+}
+
 }  // namespace

@@ -99,6 +99,40 @@ TEST(SubtotalTest, ThreePlainLevelsLineUp) {
   EXPECT_EQ(subtotal_line_width(r.def, r.state, 0), 32);
 }
 
+// Lines whose values are all plain are measured and written from the
+// buffers; a '~' or a NUL in any shown value, or /B, takes the value rules,
+// with the same columns where the rules keep the length.
+TEST(SubtotalTest, PlainAndRuledValuesMeasureAndPrintAlike) {
+  struct Case {
+    const char* label;
+    std::string region;
+    std::string city;
+    bool trailing_blanks;
+    std::string line;
+    long width;
+  } cases[] = {
+      {"plain", "North", "Boston", true, "CITY=Boston   & STATE=MA & REGION=North", 55},
+      {"tilde in the last shown value", "No~th", "Boston", true,
+       "CITY=Boston   & STATE=MA & REGION=th No", 55},
+      {"tilde in the first shown value", "North", "Sa~Le", true,
+       "CITY=Le Sa    & STATE=MA & REGION=North", 55},
+      {"NUL cuts a value", "North", std::string("Bo\0ton", 6), true,
+       "CITY=Bo & STATE=MA & REGION=North", 49},
+      {"/B", "North", "Boston", false, "CITY=Boston & STATE=MA & REGION=North", 53},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TestReport r = subtotal_report({{"REGION", 5, ""}, {"STATE", 2, "MA"}, {"CITY", 8, ""}}, 0, 2);
+    set_last(r.state.values[0], c.region, 5);
+    set_last(r.state.values[2], c.city, 8);
+    r.def.settings.trailing_blanks = c.trailing_blanks;
+    Output out;
+    print_subtotal_values(r.def, r.state, out, 2, 5);
+    EXPECT_EQ(out.text(), " 5 records have " + c.line + "\n");
+    EXPECT_EQ(subtotal_line_width(r.def, r.state, 2), c.width);
+  }
+}
+
 TEST(SubtotalTest, KeyLevels) {
   // /2S in detail mode: the keys show only their own value.
   TestReport r = subtotal_report(

@@ -302,4 +302,27 @@ TEST(GalleyProof, MarginAndPageNumberAlternate) {
                      grand_total(1, 3, 5));
 }
 
+// With no title and no primary key a page heading writes nothing, so until
+// the first line every selected record begins a page, records that repeat
+// the one before included: under /G the count of them decides the margin of
+// every line after (page 2 even, none; page 3 odd, 5 blanks).
+TEST(GalleyProof, EveryRecordBeforeTheFirstLineBeginsAPage) {
+  for (int repeats : {2, 3}) {
+    SCOPED_TRACE(repeats);
+    TempDir dir;
+    std::vector<std::vector<std::string>> records(static_cast<size_t>(repeats), {"MA", "Boston"});
+    records.push_back({"NH", "Concord"});
+    write_database(dir.path(), places(records));
+    const std::string out = run_to_file(dir, {"SALES", "/T", "", "/G", "/M5", "STATE", "CITY"});
+    const int margin = repeats % 2 == 0 ? 0 : 5;
+    const std::string n = std::to_string(repeats);
+    EXPECT_EQ(out, blanks(margin) + n + " records have CITY=Boston     & STATE=MA  \n" +
+                       blanks(margin) + dashes(27) + "\n" + blanks(margin) + "  " + n +
+                       " records have STATE=MA  \n\n" + blanks(margin) +
+                       "1 record  has  CITY=Concord    & STATE=NH  \n" + blanks(margin) +
+                       dashes(27) + "\n" + blanks(margin) + "  1 record  has  STATE=NH  \n\n" +
+                       grand_total(1, repeats + 1, margin));
+  }
+}
+
 }  // namespace
