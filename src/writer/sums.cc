@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 
 namespace {
 
@@ -144,25 +143,24 @@ void append_number(std::string& out, bool negative, std::string_view digits, int
 }  // namespace
 
 SumValue ExactSum::add_value(std::string_view value) {
-  if (const void* nul = memchr(value.data(), '\0', value.size())) {
-    value = value.substr(0, static_cast<size_t>(static_cast<const char*>(nul) - value.data()));
-  }
-  const char* begin = value.data();
-  const char* end = begin + value.size();
-  while (begin < end && *begin == ' ') ++begin;
-  while (end > begin && end[-1] == ' ') --end;
-  if (begin == end) return SumValue::empty;
+  // One pass: leading blanks, the sign, the digits and the point, then
+  // nothing but blanks up to the end of the value or its first NUL.
+  const char* p = value.data();
+  const char* const end = p + value.size();
+  while (p < end && *p == ' ') ++p;
+  if (p == end || *p == '\0') return SumValue::empty;
   bool negative = false;
-  if (*begin == '+' || *begin == '-') {
-    negative = *begin == '-';
-    ++begin;
+  if (*p == '+' || *p == '-') {
+    negative = *p == '-';
+    ++p;
   }
+  const char* const begin = p;
   // The digits are gathered as they come; past 18 of them the gathered
   // number means nothing, and the long form reads the text again.
   uint64_t scaled = 0;
   size_t digits = 0;
   const char* point = nullptr;
-  for (const char* p = begin; p < end; ++p) {
+  for (; p < end; ++p) {
     const unsigned digit = static_cast<unsigned char>(*p) - static_cast<unsigned>('0');
     if (digit <= 9) {
       scaled = scaled * 10 + digit;
@@ -170,14 +168,16 @@ SumValue ExactSum::add_value(std::string_view value) {
     } else if (*p == '.' && point == nullptr) {
       point = p;
     } else {
-      return SumValue::not_a_number;
+      break;
     }
   }
-  if (digits == 0) return SumValue::not_a_number;
-  const std::string_view number(begin, static_cast<size_t>(end - begin));
+  const char* const number_end = p;
+  while (p < end && *p == ' ') ++p;
+  if ((p < end && *p != '\0') || digits == 0) return SumValue::not_a_number;
+  const std::string_view number(begin, static_cast<size_t>(number_end - begin));
   const size_t point_at = point ? static_cast<size_t>(point - begin) : std::string_view::npos;
   if (digits > k_small_digits) return add_long_number(number, point_at, negative);
-  const int decimals = point ? static_cast<int>(end - point - 1) : 0;
+  const int decimals = point ? static_cast<int>(number_end - point - 1) : 0;
   const auto signed_value = static_cast<int64_t>(scaled);
   add_scaled(negative ? -signed_value : signed_value, decimals);
   return SumValue::number;
