@@ -20,6 +20,9 @@
 # Twice: with random keys of A-Z0-9, whose two leading characters spread
 # over some 1,300 pairs, and with numeric keys 000001..065535, which share
 # a handful of leading pairs (the hard case for a lookup grouped by them).
+#
+# Case 3, sums: the report of case 1 on a copy whose AMOUNT is 10 characters
+# long, with and without --sum=AMOUNT. Target: with <= 1.3x without.
 set -euo pipefail
 export LC_ALL=C
 
@@ -73,6 +76,7 @@ gen() { python3 "$here/gen_bench_db.py" "$@"; }
 [[ -f CUSTOMER.DTA ]] || gen related CUSTOMER
 [[ -f ORDERN.DTA ]] || gen keyed ORDERN --keys numeric
 [[ -f CUSTN.DTA ]] || gen related CUSTN --keys numeric
+[[ -f SUMS.DTA ]] || gen summary SUMS --amount10
 
 # --- timing: each command runs once to warm the page cache, then `reps`
 # times, the commands interleaved so that a slow moment of the machine hits
@@ -204,6 +208,25 @@ for f in rel1.txt reln1.txt; do
 done
 echo "  rel1.txt: first lines:"
 sed -n '1,8p' rel1.txt | sed 's/^/    | /'
+
+echo "== case 3: the summary report of case 1 with --sum of a 10-character field ($reps runs, median)"
+order=()
+add nosum "\"$rondax\" SUMS REGION STATE CITY </dev/null >sum0.txt 2>/dev/null"
+add sum "\"$rondax\" SUMS REGION STATE CITY --sum=AMOUNT </dev/null >sum1.txt 2>/dev/null"
+measure
+median
+r_sum=$(ratio "${ms[sum]}" "${ms[nosum]}")
+printf '  %-44s %9s\n' "rondax SUMS REGION STATE CITY" "${ms[nosum]}"
+printf '  %-44s %9s\n' "... --sum=AMOUNT" "${ms[sum]}"
+echo "  with / without = ${r_sum}x (target <= 1.3)"
+check "--sum within 1.3x" "$(awk -v r="$r_sum" 'BEGIN { print (r <= 1.3) ? 0 : 1 }')"
+# The grand total of AMOUNT (2 decimals everywhere) in cents, from the data file.
+want=$(gawk 'BEGIN { RS = "\r" } length($0) == 119 { v = substr($0, 60, 10); gsub(/[ .]/, "", v); s += v }
+             END { printf "AMOUNT=%d.%02d", int(s / 100), s % 100 }' SUMS.DTA)
+got=$(sed -n 's/^ *Sums: //p' sum1.txt)
+check "Sums: line is the total of the data file ($got)" "$([[ $got == "$want" ]] && echo 0 || echo 1)"
+check "3,043 subtotal lines with their sums" \
+      "$(( $(grep -c '; sum AMOUNT=' sum1.txt) == 3043 ? 0 : 1 ))"
 
 echo "== $(nproc) cores; $(uname -sr)"
 exit "$fail"
