@@ -140,6 +140,19 @@ void append_number(std::string& out, bool negative, std::string_view digits, int
   }
 }
 
+// The digit that `c` is, or a number above 9.
+inline unsigned digit_of(char c) {
+  return static_cast<unsigned>(static_cast<unsigned char>(c)) - static_cast<unsigned>('0');
+}
+
+// Gathers the digits from `p` on into `scaled` (wrapping past 19 digits,
+// when the caller no longer uses it); returns where they end. (Eight bytes
+// at a time, as integer steps, measured slower for values of a few digits.)
+inline const char* gather_digits(const char* p, const char* end, uint64_t& scaled) {
+  for (unsigned d; p < end && (d = digit_of(*p)) <= 9; ++p) scaled = scaled * 10 + d;
+  return p;
+}
+
 }  // namespace
 
 SumValue ExactSum::add_value(std::string_view value) {
@@ -155,28 +168,22 @@ SumValue ExactSum::add_value(std::string_view value) {
     ++p;
   }
   const char* const begin = p;
-  // The digits are gathered as they come; past 18 of them the gathered
-  // number means nothing, and the long form reads the text again.
   uint64_t scaled = 0;
-  size_t digits = 0;
+  p = gather_digits(p, end, scaled);
   const char* point = nullptr;
-  for (; p < end; ++p) {
-    const unsigned digit = static_cast<unsigned char>(*p) - static_cast<unsigned>('0');
-    if (digit <= 9) {
-      scaled = scaled * 10 + digit;
-      ++digits;
-    } else if (*p == '.' && point == nullptr) {
-      point = p;
-    } else {
-      break;
-    }
+  if (p < end && *p == '.') {
+    point = p;
+    p = gather_digits(p + 1, end, scaled);
   }
   const char* const number_end = p;
   while (p < end && *p == ' ') ++p;
+  const size_t digits = static_cast<size_t>(number_end - begin) - (point ? 1 : 0);
   if ((p < end && *p != '\0') || digits == 0) return SumValue::not_a_number;
-  const std::string_view number(begin, static_cast<size_t>(number_end - begin));
-  const size_t point_at = point ? static_cast<size_t>(point - begin) : std::string_view::npos;
-  if (digits > k_small_digits) return add_long_number(number, point_at, negative);
+  if (digits > k_small_digits) {
+    const std::string_view number(begin, static_cast<size_t>(number_end - begin));
+    return add_long_number(number, point ? static_cast<size_t>(point - begin)
+                                         : std::string_view::npos, negative);
+  }
   const int decimals = point ? static_cast<int>(number_end - point - 1) : 0;
   const auto signed_value = static_cast<int64_t>(scaled);
   add_scaled(negative ? -signed_value : signed_value, decimals);
@@ -214,16 +221,12 @@ void ExactSum::add(const ExactSum& other) {
   add_big(other.negative_, other.magnitude_, other.decimals_);
 }
 
-void ExactSum::add_scaled(int64_t scaled, int decimals) {
+void ExactSum::add_rescaled(int64_t scaled, int decimals) {
   if (!big_) {
-    int64_t sum;
-    if (decimals == decimals_ && !__builtin_add_overflow(small_, scaled, &sum)) {
-      small_ = sum;
-      return;
-    }
     const int target = std::max(decimals_, decimals);
     int64_t a = small_;
     int64_t b = scaled;
+    int64_t sum;
     if (scale_small(a, target - decimals_) && scale_small(b, target - decimals) &&
         !__builtin_add_overflow(a, b, &sum)) {
       small_ = sum;
@@ -299,6 +302,33 @@ long ExactSum::text_length() const {
   const long sign = small_ < 0 ? 1 : 0;
   if (decimals_ == 0) return sign + digits;
   return sign + std::max<long>(digits, decimals_ + 1L) + 1;
+}
+
+SumTotals::SumTotals(const Database& db, const std::vector<int>& fields, int level_count)
+    : levels(static_cast<size_t>(std::max(level_count, 0)), std::vector<ExactSum>(fields.size())),
+      report(fields.size()),
+      not_numbers(fields.size(), 0) {
+  const int64_t record_size = static_cast<int64_t>(db.data_record.size());
+  for (int index : fields) {
+    const FieldDef& def = db.fields[static_cast<size_t>(index)];
+    Source source;
+    // A field that a damaged definition puts past the record reads as empty.
+    if (def.start >= 0 && def.start <= record_size) {
+      source.start = static_cast<size_t>(def.start);
+      source.readable = static_cast<size_t>(std::min<int64_t>(def.length, record_size - def.start));
+    }
+    sources.push_back(source);
+  }
+}
+
+void SumTotals::close_level(int level) {
+  if (level < 0 || static_cast<size_t>(level) >= levels.size()) return;
+  std::vector<ExactSum>& closed = levels[static_cast<size_t>(level)];
+  std::vector<ExactSum>& outer = level == 0 ? report : levels[static_cast<size_t>(level) - 1];
+  for (size_t i = 0; i < closed.size(); ++i) {
+    outer[i].add(closed[i]);
+    closed[i].clear();
+  }
 }
 
 SumFieldLookup look_up_sum_fields(const std::vector<FieldDef>& fields,

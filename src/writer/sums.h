@@ -43,7 +43,17 @@ class ExactSum {
  private:
   using Limbs = std::vector<uint32_t>;  // base 10^9, least significant first
 
-  void add_scaled(int64_t scaled, int decimals);
+  // Adds `scaled` / 10^decimals: at once when the decimals are the sum's
+  // and the sum stays in 64 bits, else through add_rescaled.
+  void add_scaled(int64_t scaled, int decimals) {
+    int64_t sum;
+    if (!big_ && decimals == decimals_ && !__builtin_add_overflow(small_, scaled, &sum)) {
+      small_ = sum;
+      return;
+    }
+    add_rescaled(scaled, decimals);
+  }
+  void add_rescaled(int64_t scaled, int decimals);
   void add_big(bool negative, Limbs magnitude, int decimals);
   SumValue add_long_number(std::string_view digits, size_t point, bool negative);
   void make_big();
@@ -54,6 +64,39 @@ class ExactSum {
   int64_t small_ = 0;      // the sum times 10^decimals_, while !big_
   bool negative_ = false;  // while big_: the sign and the magnitude times 10^decimals_
   Limbs magnitude_;
+};
+
+// The sums of a run: one ExactSum per summed field for each level of
+// subtotals and for the whole report, and per summed field the count of
+// values that were not numbers. A selected record adds to the innermost
+// level; a level that closes adds its sums to the level around it (the
+// report around level 0), so each record's value is read and added once.
+struct SumTotals {
+  struct Source {
+    size_t start = 0;     // of the field in a record
+    size_t readable = 0;  // bytes of the field that a record holds
+  };
+  std::vector<Source> sources;                // per summed field
+  std::vector<std::vector<ExactSum>> levels;  // per level, per summed field
+  std::vector<ExactSum> report;               // per summed field
+  std::vector<int64_t> not_numbers;           // per summed field
+
+  // For `level_count` levels and the summed fields `fields` of `db`.
+  SumTotals(const Database& db, const std::vector<int>& fields, int level_count);
+
+  // Adds the summed fields of a selected record (the record buffer's bytes).
+  void add_record(const char* record) {
+    std::vector<ExactSum>& sums = levels.empty() ? report : levels.back();
+    for (size_t i = 0; i < sources.size(); ++i) {
+      const Source& source = sources[i];
+      if (sums[i].add_value(std::string_view(record + source.start, source.readable)) ==
+          SumValue::not_a_number) {
+        ++not_numbers[i];
+      }
+    }
+  }
+  // After a level's group is closed: its sums go to the level around it.
+  void close_level(int level);
 };
 
 // The --sum names looked up among `fields`: each upper-cased and cut to 12
