@@ -225,8 +225,9 @@ want=$(gawk 'BEGIN { RS = "\r" } length($0) == 119 { v = substr($0, 60, 10); gsu
              END { printf "AMOUNT=%d.%02d", int(s / 100), s % 100 }' SUMS.DTA)
 got=$(sed -n 's/^ *Sums: //p' sum1.txt)
 check "Sums: line is the total of the data file ($got)" "$([[ $got == "$want" ]] && echo 0 || echo 1)"
-check "3,043 subtotal lines with their sums" \
-      "$(( $(grep -c '; sum AMOUNT=' sum1.txt) == 3043 ? 0 : 1 ))"
+lines0=$(grep -cE '^ *[0-9]+ records? +ha(s|ve) ' sum0.txt || true)
+lines1=$(grep -cE '^ *[0-9]+ records? +ha(s|ve) .*; sum AMOUNT=[0-9]+\.[0-9][0-9]$' sum1.txt || true)
+check "every subtotal line with its sum ($lines1 of $lines0)" "$(( lines0 == lines1 ? 0 : 1 ))"
 
 echo "== $(nproc) cores; $(uname -sr)"
 exit "$fail"

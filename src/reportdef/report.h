@@ -90,6 +90,8 @@ struct PageState {
 
 // The related index as the related record lookup keeps it (writer/related_lookup.cc).
 struct RelatedLookup;
+// The sums of --sum as the scan adds them up (writer/sums.h).
+struct SumTotals;
 
 struct Report {
   Database primary;
@@ -107,6 +109,11 @@ struct Report {
   std::shared_ptr<RelatedLookup> related_lookup;
   // The "--" words of the command line.
   LongOptions long_options;
+  // --sum: the summed fields, as indices in the primary field table, in the
+  // order named (a field named twice is there twice).
+  std::vector<int> sum_fields;
+  // Made by the scan when there are summed fields.
+  std::shared_ptr<SumTotals> sum_totals;
 
   int report_field_count() const { return static_cast<int>(fields.size()); }
 };

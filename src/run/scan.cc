@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "db/database_files.h"
@@ -26,6 +27,7 @@
 #include "writer/page.h"
 #include "writer/related_lookup.h"
 #include "writer/subtotal.h"
+#include "writer/sums.h"
 
 namespace {
 
@@ -99,6 +101,12 @@ void run_scan(Report& report, Output& out) {
   const int compared = detail ? settings.key_count : field_count;
   const int top = compared - 1;
   std::vector<char> changed(static_cast<size_t>(field_count), 0);
+  // --sum: the sums of every level of subtotals and of the report.
+  SumTotals* sums = nullptr;
+  if (!report.sum_fields.empty()) {
+    report.sum_totals = std::make_shared<SumTotals>(db, report.sum_fields, compared);
+    sums = report.sum_totals.get();
+  }
   // Per compared field: the value is byte for byte its LAST, so replacing
   // LAST would change nothing.
   std::vector<char> same_bytes(static_cast<size_t>(field_count), 0);
@@ -207,6 +215,7 @@ void run_scan(Report& report, Output& out) {
             print_subtotal(report, out, level, field.break_count);
           }
           field.break_count = 0;
+          if (sums) sums->close_level(level);
         }
         if (!same_bytes[static_cast<size_t>(level)]) field.last_value = field.current_value;
       }
@@ -234,6 +243,7 @@ void run_scan(Report& report, Output& out) {
         pending_secondary = false;
       }
       if (detail) build_detail_line(report, out);
+      if (sums) sums->add_record(record);
       ++total_matched;
     } else {
       pending_primary = pending_primary || primary_changed;
@@ -249,6 +259,7 @@ void run_scan(Report& report, Output& out) {
     if (field.break_count > 0 && (!detail || settings.subtotal_flags[level])) {
       print_subtotal(report, out, level, field.break_count);
     }
+    if (sums) sums->close_level(level);
   }
   print_grand_total(report, out, total_matched);
 }

@@ -21,6 +21,7 @@
 #include "reportdef/command_line.h"
 #include "reportdef/layout.h"
 #include "select/criteria.h"
+#include "writer/sums.h"
 
 namespace {
 
@@ -80,6 +81,12 @@ int run_setup(const std::vector<std::string>& args, const TerminalInfo& terminal
   db.name = name;
   db.file_base = base;
   if (db.widest_description == 0) db.category_field = -1;
+
+  const SumFieldLookup sums = look_up_sum_fields(db.fields, report.long_options.sum_names);
+  for (const std::string& unmatched : sums.unmatched) {
+    console_printf("%s does not match a field's name in the database\n", unmatched.c_str());
+  }
+  report.sum_fields = sums.fields;
 
   const int count = parse_command_line(args, terminal.stdout_is_terminal, report);
   if (count == 0) {

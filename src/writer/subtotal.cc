@@ -13,6 +13,7 @@
 #include "platform/output.h"
 #include "writer/detail.h"
 #include "writer/page.h"
+#include "writer/sums.h"
 #include "writer/values.h"
 
 namespace {
@@ -75,6 +76,42 @@ void write_count(Output& out, int64_t count, int width) {
   if (width < 0) out.blanks(-static_cast<long>(width) - length);
 }
 
+// The sums of a subtotal level, null when nothing is summed.
+const std::vector<ExactSum>* level_sums(const Report& report, int level) {
+  const SumTotals* totals = report.sum_totals.get();
+  if (totals == nullptr || totals->sources.empty()) return nullptr;
+  if (level < 0 || static_cast<size_t>(level) >= totals->levels.size()) return nullptr;
+  return &totals->levels[static_cast<size_t>(level)];
+}
+
+const std::string& summed_name(const Report& report, size_t i) {
+  return report.primary.fields[static_cast<size_t>(report.sum_fields[i])].name;
+}
+
+// Columns of the "NAME=TOTAL, ..." list of `sums`.
+long sum_list_width(const Report& report, const std::vector<ExactSum>& sums) {
+  long width = 0;
+  for (size_t i = 0; i < sums.size(); ++i) {
+    if (i > 0) width += 2;
+    width += static_cast<long>(summed_name(report, i).size()) + 1 + sums[i].text_length();
+  }
+  return width;
+}
+
+void print_sum_list(const Report& report, Output& out, const std::vector<ExactSum>& sums) {
+  std::string total;
+  for (size_t i = 0; i < sums.size(); ++i) {
+    if (i > 0) out.write(", ");
+    out.write(summed_name(report, i));
+    out.put('=');
+    total.clear();
+    sums[i].append_text(total);
+    out.write(total);
+  }
+}
+
+constexpr const char* k_sum_text = "; sum ";
+
 }  // namespace
 
 long subtotal_line_width(const Report& report, int level) {
@@ -85,6 +122,10 @@ long subtotal_line_width(const Report& report, int level) {
     width += static_cast<long>(field.label.size()) + 1;
     if (i != level) width += 3;
     width += value_width(report, field);
+  }
+  if (const std::vector<ExactSum>* sums = level_sums(report, level)) {
+    width += static_cast<long>(std::char_traits<char>::length(k_sum_text)) +
+             sum_list_width(report, *sums);
   }
   return width;
 }
@@ -108,6 +149,10 @@ void print_subtotal_values(Report& report, Output& out, int level, int64_t count
       print_value(out, value, s.tilde_inversion, s.trailing_blanks);
     }
     if (i != lowest) out.write(" & ");
+  }
+  if (const std::vector<ExactSum>* sums = level_sums(report, level)) {
+    out.write(k_sum_text);
+    print_sum_list(report, out, *sums);
   }
   out.put('\n');
 }
@@ -157,6 +202,20 @@ void print_subtotal(Report& report, Output& out, int level, int64_t count) {
   }
 }
 
+void report_values_not_numbers(const Report& report, Output& out) {
+  const SumTotals* totals = report.sum_totals.get();
+  if (totals == nullptr) return;
+  bool flushed = false;
+  for (size_t i = 0; i < totals->not_numbers.size(); ++i) {
+    if (totals->not_numbers[i] == 0) continue;
+    // The lines follow the report's end on the screen too.
+    if (!flushed) out.flush();
+    flushed = true;
+    console_printf("%s: %lld values are not numbers and were left out\n",
+                   summed_name(report, i).c_str(), static_cast<long long>(totals->not_numbers[i]));
+  }
+}
+
 void print_grand_total(Report& report, Output& out, int64_t total_matched) {
   if (report.settings.grand_total) {
     if (report.page.pause_at_page_end) {
@@ -169,6 +228,13 @@ void print_grand_total(Report& report, Output& out, int64_t total_matched) {
     out.blanks(current_margin(report));
     out.printf("There are a total of %lld matching records in the database\n",
                static_cast<long long>(total_matched));
+    if (report.sum_totals && !report.sum_totals->sources.empty()) {
+      out.blanks(current_margin(report));
+      out.write("Sums: ");
+      print_sum_list(report, out, report.sum_totals->report);
+      out.put('\n');
+    }
   }
   if (report.page.use_form_feeds) out.put('\f');
+  report_values_not_numbers(report, out);
 }
