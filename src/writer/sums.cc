@@ -191,20 +191,22 @@ SumValue ExactSum::add_value(std::string_view value) {
 }
 
 SumValue ExactSum::add_long_number(std::string_view number, size_t point, bool negative) {
-  std::string digits;
-  digits.reserve(number.size());
-  for (char c : number) {
-    if (c != '.') digits += c;
-  }
-  const size_t first = std::min(digits.find_first_not_of('0'), digits.size());
+  // Limbs of nine digits from the last digit up; the point is skipped, and
+  // leading zeros make zero limbs that add_big trims.
   Limbs magnitude;
-  for (size_t stop = digits.size(); stop > first;) {
-    const size_t start = stop - std::min<size_t>(k_limb_digits, stop - first);
-    uint32_t limb = 0;
-    for (size_t i = start; i < stop; ++i) limb = limb * 10 + static_cast<uint32_t>(digits[i] - '0');
-    magnitude.push_back(limb);
-    stop = start;
+  uint32_t limb = 0;
+  uint32_t scale = 1;
+  for (size_t i = number.size(); i-- > 0;) {
+    if (number[i] == '.') continue;
+    limb += static_cast<uint32_t>(number[i] - '0') * scale;
+    scale *= 10;
+    if (scale == k_limb_base) {
+      magnitude.push_back(limb);
+      limb = 0;
+      scale = 1;
+    }
   }
+  if (scale != 1) magnitude.push_back(limb);
   const int decimals =
       point == std::string_view::npos ? 0 : static_cast<int>(number.size() - point - 1);
   make_big();
