@@ -181,8 +181,8 @@ SumValue ExactSum::add_value(std::string_view value) {
   if ((p < end && *p != '\0') || digits == 0) return SumValue::not_a_number;
   if (digits > k_small_digits) {
     const std::string_view number(begin, static_cast<size_t>(number_end - begin));
-    return add_long_number(number, point ? static_cast<size_t>(point - begin)
-                                         : std::string_view::npos, negative);
+    return add_long_number(
+        number, point ? static_cast<size_t>(point - begin) : std::string_view::npos, negative);
   }
   const int decimals = point ? static_cast<int>(number_end - point - 1) : 0;
   const auto signed_value = static_cast<int64_t>(scaled);
@@ -304,33 +304,6 @@ long ExactSum::text_length() const {
   const long sign = small_ < 0 ? 1 : 0;
   if (decimals_ == 0) return sign + digits;
   return sign + std::max<long>(digits, decimals_ + 1L) + 1;
-}
-
-SumTotals::SumTotals(const Database& db, const std::vector<int>& fields, int level_count)
-    : levels(static_cast<size_t>(std::max(level_count, 0)), std::vector<ExactSum>(fields.size())),
-      report(fields.size()),
-      not_numbers(fields.size(), 0) {
-  const int64_t record_size = static_cast<int64_t>(db.data_record.size());
-  for (int index : fields) {
-    const FieldDef& def = db.fields[static_cast<size_t>(index)];
-    Source source;
-    // A field that a damaged definition puts past the record reads as empty.
-    if (def.start >= 0 && def.start <= record_size) {
-      source.start = static_cast<size_t>(def.start);
-      source.readable = static_cast<size_t>(std::min<int64_t>(def.length, record_size - def.start));
-    }
-    sources.push_back(source);
-  }
-}
-
-void SumTotals::close_level(int level) {
-  if (level < 0 || static_cast<size_t>(level) >= levels.size()) return;
-  std::vector<ExactSum>& closed = levels[static_cast<size_t>(level)];
-  std::vector<ExactSum>& outer = level == 0 ? report : levels[static_cast<size_t>(level) - 1];
-  for (size_t i = 0; i < closed.size(); ++i) {
-    outer[i].add(closed[i]);
-    closed[i].clear();
-  }
 }
 
 SumFieldLookup look_up_sum_fields(const std::vector<FieldDef>& fields,

@@ -66,39 +66,6 @@ class ExactSum {
   Limbs magnitude_;
 };
 
-// The sums of a run: one ExactSum per summed field for each level of
-// subtotals and for the whole report, and per summed field the count of
-// values that were not numbers. A selected record adds to the innermost
-// level; a level that closes adds its sums to the level around it (the
-// report around level 0), so each record's value is read and added once.
-struct SumTotals {
-  struct Source {
-    size_t start = 0;     // of the field in a record
-    size_t readable = 0;  // bytes of the field that a record holds
-  };
-  std::vector<Source> sources;                // per summed field
-  std::vector<std::vector<ExactSum>> levels;  // per level, per summed field
-  std::vector<ExactSum> report;               // per summed field
-  std::vector<int64_t> not_numbers;           // per summed field
-
-  // For `level_count` levels and the summed fields `fields` of `db`.
-  SumTotals(const Database& db, const std::vector<int>& fields, int level_count);
-
-  // Adds the summed fields of a selected record (the record buffer's bytes).
-  void add_record(const char* record) {
-    std::vector<ExactSum>& sums = levels.empty() ? report : levels.back();
-    for (size_t i = 0; i < sources.size(); ++i) {
-      const Source& source = sources[i];
-      if (sums[i].add_value(std::string_view(record + source.start, source.readable)) ==
-          SumValue::not_a_number) {
-        ++not_numbers[i];
-      }
-    }
-  }
-  // After a level's group is closed: its sums go to the level around it.
-  void close_level(int level);
-};
-
 // The --sum names looked up among `fields`: each upper-cased and cut to 12
 // characters names the first field whose name begins with it. A name that
 // matches no field is left out and listed in `unmatched` as looked up.

@@ -60,7 +60,7 @@ TEST(SumsTest, WhatIsANumber) {
       {"12345678x", SumValue::not_a_number, "0"},
       {"1234:678", SumValue::not_a_number, "0"},
       {"1234/678", SumValue::not_a_number, "0"},
-      {"123456\xb9" "7", SumValue::not_a_number, "0"},
+      {"123456\2717", SumValue::not_a_number, "0"},  // \271: 0xB9, a 9 with its high bit
       {"\xb0\xb1\xb2\xb3\xb4\xb5\xb6\xb7", SumValue::not_a_number, "0"},
       {"1234567890123456", SumValue::number, "1234567890123456"},
       {"12345678.12345678", SumValue::number, "12345678.12345678"},
@@ -97,10 +97,9 @@ TEST(SumsTest, Totals) {
        {"99999999999999999999", "99999999999999999999", "2"},
        "200000000000000000000"},
       {"int64 reached exactly",
-       {"-999999999999999999", "-999999999999999999", "-999999999999999999",
-        "-999999999999999999", "-999999999999999999", "-999999999999999999",
-        "-999999999999999999", "-999999999999999999", "-999999999999999999",
-        "-223372036854775817"},
+       {"-999999999999999999", "-999999999999999999", "-999999999999999999", "-999999999999999999",
+        "-999999999999999999", "-999999999999999999", "-999999999999999999", "-999999999999999999",
+        "-999999999999999999", "-223372036854775817"},
        "-9223372036854775808"},
       {"one past int64",
        {"999999999999999999", "999999999999999999", "999999999999999999", "999999999999999999",
@@ -108,25 +107,30 @@ TEST(SumsTest, Totals) {
         "999999999999999999", "223372036854775817"},
        "9223372036854775808"},
       {"rescaling overflows", {"999999999999999999", "0.5"}, "999999999999999999.5"},
-      {"rescaling overflows the value", {"0.000000000001", "999999999"},
-       "999999999.000000000001"},
+      {"rescaling overflows the value", {"0.000000000001", "999999999"}, "999999999.000000000001"},
       {"back to small numbers", {"100000000000000000000", "-100000000000000000000", "1.5"}, "1.5"},
       {"sign flips in the long form",
        {"100000000000000000000", "-300000000000000000000.5"},
        "-200000000000000000000.5"},
       {"long form to zero", {"-123456789012345678901.10", "123456789012345678901.1"}, "0.00"},
-      {"borrow across limbs", {"1000000000000000000000000000", "-1"},
+      {"borrow across limbs",
+       {"1000000000000000000000000000", "-1"},
        "999999999999999999999999999"},
-      {"carry across limbs", {"999999999999999999999999999", "0.001"},
+      {"carry across limbs",
+       {"999999999999999999999999999", "0.001"},
        "999999999999999999999999999.001"},
   };
   for (const Case& c : cases) EXPECT_EQ(sum_of(c.values), c.total) << c.label;
 }
 
+// The reference totals are 128-bit integers (a GCC and Clang extension).
+__extension__ typedef __int128 Int128;
+__extension__ typedef unsigned __int128 UInt128;
+
 // The decimal text of a total held as an integer scaled by 10^decimals.
-std::string reference_text(__int128 scaled, int decimals) {
+std::string reference_text(Int128 scaled, int decimals) {
   const bool negative = scaled < 0;
-  unsigned __int128 magnitude = negative ? -static_cast<unsigned __int128>(scaled) : scaled;
+  UInt128 magnitude = negative ? -static_cast<UInt128>(scaled) : static_cast<UInt128>(scaled);
   std::string digits;
   do {
     digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(magnitude % 10)));
@@ -150,7 +154,7 @@ TEST(SumsTest, RandomValuesAgainstIntegers) {
   for (int round = 0; round < 500; ++round) {
     const int count = 1 + static_cast<int>(random() % 40);
     std::vector<std::string> values;
-    std::vector<std::pair<__int128, int>> numbers;
+    std::vector<std::pair<Int128, int>> numbers;
     int most_decimals = 0;
     for (int i = 0; i < count; ++i) {
       const int digits = 1 + static_cast<int>(random() % 18);
@@ -167,16 +171,18 @@ TEST(SumsTest, RandomValuesAgainstIntegers) {
       } else if (random() % 4 == 0) {
         text += '.';
       }
-      if (negative) text.insert(0, "-");
-      else if (random() % 4 == 0) text.insert(0, "+");
+      if (negative)
+        text.insert(0, "-");
+      else if (random() % 4 == 0)
+        text.insert(0, "+");
       text = std::string(random() % 10, ' ') + text + std::string(random() % 10, ' ');
       values.push_back(text);
       numbers.push_back({negative ? -magnitude : magnitude, decimals});
       most_decimals = std::max(most_decimals, decimals);
     }
-    __int128 total = 0;
+    Int128 total = 0;
     for (const auto& [number, decimals] : numbers) {
-      __int128 scaled = number;
+      Int128 scaled = number;
       for (int d = decimals; d < most_decimals; ++d) scaled *= 10;
       total += scaled;
     }
@@ -230,8 +236,8 @@ TEST(SumsTest, FieldLookup) {
   const std::vector<FieldDef> fields = {
       {"PRICE", 0, 8}, {"PRICETAG", 8, 8}, {"QUANTITYSOLD", 16, 6}, {"A/B", 22, 4}};
   const SumFieldLookup lookup = look_up_sum_fields(
-      fields, {"price", "PRICET", "pr", "", "quantitysold_extra", "a/", "AMOUNT", "price",
-               "PRICETAGGED"});
+      fields,
+      {"price", "PRICET", "pr", "", "quantitysold_extra", "a/", "AMOUNT", "price", "PRICETAGGED"});
   EXPECT_EQ(lookup.fields, (std::vector<int>{0, 1, 0, 2, 3, 0}));
   EXPECT_EQ(lookup.unmatched, (std::vector<std::string>{"AMOUNT", "PRICETAGGED"}));
 

@@ -86,11 +86,12 @@ TEST(SumsReport, ThreeLevelsTwoSumsWrappedLineAndPageEnd) {
   FixtureDatabase db;
   db.name = "SALES";
   db.fields = {{"REGION", 6}, {"STATE", 2}, {"CITY", 8}, {"QTY", 3}, {"AMOUNT", 8}};
-  db.records = {{"East", "MA", "Boston", "2", "10.50"},  {"East", "MA", "Boston", "3", "-4.25"},
-                {"East", "MA", "Salem", "1", "100"},     {"East", "NY", "Albany", "10", "7.125"},
+  db.records = {{"East", "MA", "Boston", "2", "10.50"},
+                {"East", "MA", "Boston", "3", "-4.25"},
+                {"East", "MA", "Salem", "1", "100"},
+                {"East", "NY", "Albany", "10", "7.125"},
                 {"West", "CA", "Fresno", "5", "1"}};
-  const SumRun r =
-      run_report(db, {"/W80", "/L11", "REGION", "STATE", "CITY", "--sum=QTY,AMOUNT"});
+  const SumRun r = run_report(db, {"/W80", "/L11", "REGION", "STATE", "CITY", "--sum=QTY,AMOUNT"});
   const std::string boston =
       "2 records have CITY=Boston   & STATE=MA & REGION=East  ; sum QTY=5, AMOUNT=6.25\n";
   const std::string salem =
@@ -105,13 +106,12 @@ TEST(SumsReport, ThreeLevelsTwoSumsWrappedLineAndPageEnd) {
                 title("SALES") + boston + salem + dashes(67) + "\n" +
                     "  3 records have STATE=MA & REGION=East  ; sum QTY=6, AMOUNT=106.25\n\n" +
                     albany + dashes(67) + "\n" +
-                    "  1 record  has  STATE=NY & REGION=East  ; sum QTY=10, AMOUNT=7.125\n" +
-                    "\f" + title("SALES") + dashes(60) + "\n" +
+                    "  1 record  has  STATE=NY & REGION=East  ; sum QTY=10, AMOUNT=7.125\n" + "\f" +
+                    title("SALES") + dashes(60) + "\n" +
                     "    4 records have REGION=East  ; sum QTY=16, AMOUNT=113.375\n\n" + fresno +
                     dashes(62) + "\n" +
                     "  1 record  has  STATE=CA & REGION=West  ; sum QTY=5, AMOUNT=1\n\n" +
-                    dashes(53) + "\n" +
-                    "    1 record  has  REGION=West  ; sum QTY=5, AMOUNT=1\n" +
+                    dashes(53) + "\n" + "    1 record  has  REGION=West  ; sum QTY=5, AMOUNT=1\n" +
                     total_with_sums(1, 5, "QTY=21, AMOUNT=114.375"),
                 start_screen({"REGION", "STATE", "CITY"}));
 }
@@ -124,7 +124,7 @@ TEST(SumsReport, SignsDecimalsEmptyValuesAndValuesThatAreNotNumbers) {
   FixtureDatabase db;
   db.name = "ITEMS";
   db.fields = {{"GROUP", 4}, {"VALUE", 8}};
-  db.records = {{"A", "1.5"},   {"A", "-2"},    {"A", ""},  {"A", "n/a"},   {"A", "   .25"},
+  db.records = {{"A", "1.5"},   {"A", "-2"},    {"A", ""},  {"A", "n/a"}, {"A", "   .25"},
                 {"B", "1,234"}, {"B", "-.125"}, {"B", " "}, {"C", "n/a"}, {"C", "-0"}};
   const SumRun r = run_report(db, {"GROUP", "/B", "--sum=VALUE", "--sum=v,GROUP"});
   const std::string sums = "VALUE=-0.375, VALUE=-0.375, GROUP=0";
@@ -194,10 +194,10 @@ TEST(SumsReport, SelectedRecordsOnlyAndNoSumsLineUnderS) {
   {
     SCOPED_TRACE("criteria");
     const SumRun r = run_report(db, {"GROUP", "/B", "--sum=VALUE"}, "#>2\n");
-    expect_report(r,
-                  title("ITEMS") + "3 records have GROUP=B; sum VALUE=6\n" +
-                      total_with_sums(1, 3, "VALUE=6"),
-                  start_screen({"GROUP"}) + console_line);
+    expect_report(
+        r,
+        title("ITEMS") + "3 records have GROUP=B; sum VALUE=6\n" + total_with_sums(1, 3, "VALUE=6"),
+        start_screen({"GROUP"}) + console_line);
   }
   {
     SCOPED_TRACE("/S");
@@ -229,10 +229,10 @@ TEST(SumsReport, NamesThatMatchNoField) {
   {
     SCOPED_TRACE("one matched");
     const SumRun r = run_report(db, {"--sum=price,,valuesoftheyear", "GROUP", "/B", "--sum=VAL"});
-    expect_report(r,
-                  title("ITEMS") + "2 records have GROUP=A; sum VALUE=3\n" +
-                      total_with_sums(1, 2, "VALUE=3"),
-                  screen_with(messages));
+    expect_report(
+        r,
+        title("ITEMS") + "2 records have GROUP=A; sum VALUE=3\n" + total_with_sums(1, 2, "VALUE=3"),
+        screen_with(messages));
   }
   {
     SCOPED_TRACE("none matched");
