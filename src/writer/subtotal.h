@@ -28,5 +28,4 @@ void print_grand_total(const ReportDefinition& report, ScanState& state, Output&
                        int64_t total_matched);
 // On the console, per summed field that had values that were not numbers,
 // how many there were.
-void report_values_not_numbers(const ReportDefinition& report, const ScanState& state,
-                               Output& out);
+void report_values_not_numbers(const ReportDefinition& report, const ScanState& state, Output& out);
