@@ -220,7 +220,8 @@ void print_grand_total(const ReportDefinition& report, ScanState& state, Output&
   report_values_not_numbers(report, state, out);
 }
 
-void report_values_not_numbers(const ReportDefinition& report, const ScanState& state, Output& out) {
+void report_values_not_numbers(const ReportDefinition& report, const ScanState& state,
+                               Output& out) {
   bool flushed = false;
   for (size_t i = 0; i < state.not_numbers.size() && i < report.sum_fields.size(); ++i) {
     if (state.not_numbers[i] == 0) continue;
