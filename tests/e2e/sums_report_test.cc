@@ -209,6 +209,30 @@ TEST(SumsReport, SelectedRecordsOnlyAndNoSumsLineUnderS) {
   }
 }
 
+// With the report on the terminal: the pause before the total, the "Sums: "
+// line, then the console's count of the values that were not numbers.
+TEST(SumsReport, OnTheTerminalTheCountFollowsTheReport) {
+  FixtureDatabase db;
+  db.name = "ITEMS";
+  db.fields = {{"GROUP", 4}, {"VALUE", 8}};
+  db.records = {{"A", "1"}, {"A", "n/a"}};
+  TempDir dir;
+  write_database(dir.path(), db);
+  RunOptions o = e2e::in_dir(dir, {"ITEMS", "GROUP", "/B", "--sum=VALUE"});
+  o.output_to = OutputTo::terminal;
+  PtyRun run(o);
+  const std::string k_continue = "Press any key to continue";
+  ASSERT_TRUE(run.press(k_continue, "\r")) << visible(run.screen());
+  EXPECT_EQ(run.wait_exit(), ExitStatus::code(0));
+  EXPECT_EQ(run.screen(), start_screen({"GROUP"}, false) + title("ITEMS") +
+                              "2 records have GROUP=A; sum VALUE=1\n" + k_continue +
+                              screens::erased(k_continue) + equals(55) +
+                              "\n\nThere are a total of 2 matching records in the database\n"
+                              "Sums: VALUE=1\n"
+                              "VALUE: 1 values are not numbers and were left out\n")
+      << visible(run.screen());
+}
+
 // A name that matches no field is reported right after the definition is
 // read, before the printer-defaults message, upper-cased and cut to 12
 // characters, and left out; with no name matched the report is as without
