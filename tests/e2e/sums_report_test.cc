@@ -182,6 +182,54 @@ TEST(SumsReport, PrimaryKeySubtotalsInDetailMode) {
                 start_screen({"CUST", "ITEM", "AMOUNT"}));
 }
 
+// The sums of the secondary key go into the primary key's, also where
+// detail mode writes no subtotal (/1 without S) or has no level at all: the
+// report's sums are always those of every selected record.
+TEST(SumsReport, KeyLevelsOfDetailModeAddUp) {
+  FixtureDatabase db;
+  db.name = "STAFF";
+  db.fields = {{"DEPT", 5}, {"TEAM", 4}, {"NAME", 6}, {"AMOUNT", 6}};
+  db.records = {{"Ops", "Red", "Ames", "1.5"},
+                {"Ops", "Red", "Bell", "2"},
+                {"Ops", "Blue", "Cole", "-4"},
+                {"Sales", "Red", "Dunn", "10"}};
+  const auto centred = [](const std::string& text) {
+    return blanks((79 - static_cast<int>(text.size())) / 2) + text + "\n\n";
+  };
+  const std::string ops = centred("Report for database STAFF, DEPT = Ops");
+  const std::string sales = centred("Report for database STAFF, DEPT = Sales");
+  const std::string end = total_with_sums(1, 4, "AMOUNT=9.5");
+  struct Case {
+    const char* label;
+    std::vector<std::string> options;
+    std::string report;
+  };
+  const Case cases[] = {
+      {"/2S",
+       {"/D", "/2S"},
+       ops + "TEAM = Red\n  Ames\n  Bell\n" + "  " + dashes(39) + "\n" +
+           "  2 records have TEAM=Red; sum AMOUNT=3.5\n\n" + "TEAM = Blue\n  Cole\n" + "  " +
+           dashes(39) + "\n" + "  1 record  has  TEAM=Blue; sum AMOUNT=-4\n\n" + "--" + dashes(38) +
+           "\n" + "3 records have DEPT=Ops; sum AMOUNT=-0.5\n\n" + "\f" + sales +
+           "TEAM = Red\n  Dunn\n" + "  " + dashes(38) + "\n" +
+           "  1 record  has  TEAM=Red; sum AMOUNT=10\n\n" + "--" + dashes(38) + "\n" +
+           "1 record  has  DEPT=Sales; sum AMOUNT=10\n\n" + end},
+      {"/1 without S",
+       {"/D", "/1"},
+       ops + "  Red  Ames\n  Red  Bell\n  Blue  Cole\n" + "\f" + sales + "  Red  Dunn\n" + end},
+      {"no key",
+       {"/D"},
+       title("STAFF") + "  Ops  Red  Ames\n  Ops  Red  Bell\n  Ops  Blue  Cole\n" +
+           "  Sales  Red  Dunn\n" + end},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"/B", "DEPT", "TEAM", "NAME", "--sum=AMOUNT"});
+    expect_report(run_report(db, args), c.report, start_screen({"DEPT", "TEAM", "NAME"}));
+  }
+}
+
 // Only selected records count, for the sums as for the counts and for the
 // values that are not numbers. Under /S there is no "Sums: " line (nor a
 // total), but the console still gets its lines.
