@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/console.h"
+#include "platform/dos_text.h"
 #include "platform/exit.h"
 
 namespace {
@@ -152,8 +153,7 @@ void help_menu() {
     int key = prompt_and_wait(
         "P for prog, C for CATEGORY#, S for select, U for usage info, any other to end");
     // The low 8 bits decide: an extended key (low byte 0) ends the menu.
-    int c = key & 0xFF;
-    if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
+    const char c = upper_ascii(static_cast<char>(key & 0xFF));
     switch (c) {
       case 'P':
         show_program_help();

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "reportdef/report_words.h"
 #include "reportdef/reportdef_test_util.h"
 
 namespace {
