@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "platform/dos_text.h"
+
 namespace {
 
 constexpr uint32_t k_limb_base = 1000000000;
