@@ -50,5 +50,6 @@ command -v setsid >/dev/null 2>&1 && detach="setsid -w"
 version=$($detach "$prefix/bin/rondax" --version </dev/null 2>/dev/null)
 code=$?
 [ $code -eq 0 ] || fail "rondax --version: exit status $code, not 0"
-[ "$version" = "RONDAX  version 3.0" ] || fail "rondax --version wrote '$version'"
+[ "$(printf '%s\n' "$version" | head -n 1)" = "RONDAX  version 3.0" ] ||
+  fail "rondax --version wrote '$version'"
 exit $status

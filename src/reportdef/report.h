@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "db/database.h"
+#include "reportdef/long_options.h"
 #include "select/criteria.h"
 
 // Separator codes of ReportField and RelatedField; any other value is the
@@ -104,6 +105,8 @@ struct Report {
   int current_slot = 0;
   // Built by prepare_related_lookup (writer/related_lookup.h).
   std::shared_ptr<RelatedLookup> related_lookup;
+  // The "--" words of the command line.
+  LongOptions long_options;
 
   int report_field_count() const { return static_cast<int>(fields.size()); }
 };

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "db/database_files.h"
+#include "db/database_word.h"
 #include "db/definition_file.h"
 #include "db/structure_listing.h"
 #include "help/help.h"
@@ -51,6 +52,9 @@ void allocate_value(std::string& buffer, int32_t length, int64_t record_length,
 int run_setup(const std::vector<std::string>& args, const TerminalInfo& terminal,
               Report& report, Output& out, TextReader& criteria) {
   console_printf("RONDAX  version %d.%d: Quillomat for PC-FILE+ databases\n", 3, 0);
+  for (const std::string& word : report.long_options.invalid) {
+    console_printf("Invalid option: %s\n", word.c_str());
+  }
   if (args.size() < 2) {
     show_usage();
     exit_run(1);
@@ -60,12 +64,13 @@ int run_setup(const std::vector<std::string>& args, const TerminalInfo& terminal
     help_menu();
   }
 
-  const std::string name = upper_ascii(args[1]);
+  const std::string base = database_base_name(args[1]);
+  const std::string name = upper_ascii(base);
   Database& db = report.primary;
   db.name = name;
   // The files are found with the directory part as typed; the file name
   // itself is matched without regard to case.
-  db.file_base = args[1];
+  db.file_base = base;
   if (read_definition_file(db.file_base, db) == 0) {
     console_printf("Invalid database: %s, aborting\n\n", name.c_str());
     prompt_and_wait("Press any key, except Control-C, for usage information");
@@ -73,7 +78,7 @@ int run_setup(const std::vector<std::string>& args, const TerminalInfo& terminal
     exit_run(1);
   }
   db.name = name;
-  db.file_base = args[1];
+  db.file_base = base;
   if (db.widest_description == 0) db.category_field = -1;
 
   const int count = parse_command_line(args, terminal.stdout_is_terminal, report);
