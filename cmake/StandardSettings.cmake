@@ -4,7 +4,7 @@ option(RONDAX_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitiz
 option(RONDAX_WERROR "Treat warnings as errors" OFF)
 
 add_library(rondax_options INTERFACE)
-target_compile_options(rondax_options INTERFACE -Wall -Wextra)
+target_compile_options(rondax_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wconversion)
 if(RONDAX_WERROR)
   target_compile_options(rondax_options INTERFACE -Werror)
 endif()

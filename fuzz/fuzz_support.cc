@@ -13,7 +13,7 @@
 #include "db/definition_file.h"
 #include "platform/exit.h"
 #include "reportdef/command_line.h"
-#include "reportdef/report.h"
+#include "reportdef/report_definition.h"
 
 namespace {
 
@@ -140,7 +140,7 @@ Database write_fixed_databases() {
 void parse_and_check(const Database& primary, const std::vector<std::string>& args,
                      bool stdout_is_console) {
   InWorkDir in_work_dir;
-  Report report;
+  ReportDefinition report;
   report.primary = primary;
   int count = 0;
   try {

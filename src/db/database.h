@@ -1,12 +1,13 @@
 #pragma once
 
-// A PC-FILE+ database as the run holds it: the field table and category table
-// read from NAME.HDR, and the open index and data files with their buffers.
-// Two exist in a run, the primary and the related database.
+// A database as the run holds it: the field table and category table read
+// from NAME.HDR, and the descriptors of the open index and data files. Two
+// exist in a run, the primary and the related database. What reading the
+// files changes (the entry and record buffers, the map of the data file) is
+// kept apart, in FileBuffers (db/database_files.h).
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,9 +27,6 @@ struct CategoryTable {
   std::array<std::string, k_category_count> descriptions;
 };
 
-// The data file mapped into memory (db/database_files.cc).
-struct DataFileMap;
-
 struct Database {
   std::string name;                 // as messages and the title show it
   // Base of the three file names NAME.HDR, NAME.INX, NAME.DTA, with its
@@ -43,10 +41,6 @@ struct Database {
   // Filled by open_database_files.
   int index_fd = -1;
   int data_fd = -1;
-  std::string index_entry;          // 2 x field count key bytes (+ NUL from c_str)
-  std::string data_record;          // record_length bytes (+ NUL from c_str)
-  // Made by the first record read (db/database_files.h); shared by copies.
-  std::shared_ptr<const DataFileMap> data_map;
 
   int field_count() const { return static_cast<int>(fields.size()); }
   const std::string& files() const { return file_base.empty() ? name : file_base; }

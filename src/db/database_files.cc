@@ -66,8 +66,8 @@ namespace {
 
 // Maps db's data file once per descriptor. A failure only means that the
 // records are read with pread, so errno is left as it was.
-const DataFileMap& data_file_map(Database& db) {
-  if (db.data_map && db.data_map->fd == db.data_fd) return *db.data_map;
+const DataFileMap& data_file_map(const Database& db, FileBuffers& buffers) {
+  if (buffers.data_map && buffers.data_map->fd == db.data_fd) return *buffers.data_map;
   const int saved_errno = errno;
   auto map = std::make_shared<DataFileMap>();
   map->fd = db.data_fd;
@@ -82,16 +82,16 @@ const DataFileMap& data_file_map(Database& db) {
     }
   }
   errno = saved_errno;
-  db.data_map = std::move(map);
-  return *db.data_map;
+  buffers.data_map = std::move(map);
+  return *buffers.data_map;
 }
 
 }  // namespace
 
-void open_database_files(Database& db) {
-  if (!allocate(db.index_entry, 2 * static_cast<int64_t>(db.field_count())))
+void open_database_files(Database& db, FileBuffers& buffers) {
+  if (!allocate(buffers.index_entry, 2 * static_cast<int64_t>(db.field_count())))
     fatal("Out of memory while allocating index record--aborting");
-  if (!allocate(db.data_record, db.record_length))
+  if (!allocate(buffers.data_record, db.record_length))
     fatal("Out of memory while allocating data record--aborting");
   int fd = open_dos_file(db.files() + ".INX");
   if (fd < 0) fatal_system_error("Error on open of database index file: ");
@@ -144,28 +144,30 @@ bool IndexReader::rewind() {
   return lseek(fd_, 0, SEEK_SET) == 0;
 }
 
-std::string_view mapped_data_file(Database& db) {
-  const DataFileMap& map = data_file_map(db);
+std::string_view mapped_data_file(const Database& db, FileBuffers& buffers) {
+  const DataFileMap& map = data_file_map(db, buffers);
   return map.bytes != nullptr ? std::string_view(map.bytes, map.size) : std::string_view();
 }
 
-long read_data_record(Database& db, uint16_t record_number) {
+long read_data_record(const Database& db, FileBuffers& buffers, uint16_t record_number) {
   int64_t offset = 0;
   if (!data_record_offset(db, record_number, offset)) {
     errno = EOVERFLOW;
     return -1;
   }
-  const size_t size = data_record_size(db);
+  std::string& record = buffers.data_record;
+  const size_t size = data_record_size(db, record);
   // Anything the map cannot give (a record cut short by the end of the
   // file, one past it, a file that grew) takes the pread below, which gives
   // the short reads and errors.
-  if (const char* in_map = record_in_map(mapped_data_file(db), db, record_number)) {
-    memcpy(db.data_record.data(), in_map, size);
+  if (const char* in_map =
+          record_in_map(mapped_data_file(db, buffers), db, size, record_number)) {
+    memcpy(record.data(), in_map, size);
     return static_cast<long>(size);
   }
   size_t done = 0;
   while (done < size) {
-    ssize_t n = pread(db.data_fd, db.data_record.data() + done, size - done,
+    ssize_t n = pread(db.data_fd, record.data() + done, size - done,
                       static_cast<off_t>(offset + static_cast<int64_t>(done)));
     if (n < 0) {
       if (errno == EINTR) {

@@ -27,7 +27,7 @@ constexpr size_t k_piece_max = 255;  // fgets with a 256-byte buffer
 bool is_white(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // Handles the words of one piece of a line.
-void parse_piece(Report& report, std::string line) {
+void parse_piece(ReportDefinition& report, std::string line) {
   size_t p = 0;
   for (;;) {
     while (p < line.size() && is_white(line[p])) ++p;
@@ -84,7 +84,7 @@ void argument_file_error(std::string_view line, int column) {
   exit_run(1);
 }
 
-void read_argument_file(Report& report, std::string_view word) {
+void read_argument_file(ReportDefinition& report, std::string_view word) {
   const std::string name(word.substr(1));
   console_printf("Opening command argument input file: %s\n", name.c_str());
   const int fd = open_dos_file(name);

@@ -25,7 +25,7 @@ void invalid_option(std::string_view word) {
 // The character at `i`, or 0 past the end, as the C string it was read from.
 char char_at(std::string_view word, size_t i) { return i < word.size() ? word[i] : '\0'; }
 
-void set_printer_defaults(PageState& page) {
+void set_printer_defaults(PageSettings& page) {
   page.lines_per_page = 63;
   page.pause_at_page_end = false;
   page.use_form_feeds = true;
@@ -35,9 +35,9 @@ void set_printer_defaults(PageState& page) {
 
 int option_number(std::string_view text) { return decimal_low16(text); }
 
-int apply_option(Report& report, std::string_view word, const std::string* next, int k) {
+int apply_option(ReportDefinition& report, std::string_view word, const std::string* next, int k) {
   ReportSettings& s = report.settings;
-  PageState& page = report.page;
+  PageSettings& page = report.page;
   const char letter = upper_ascii(char_at(word, 1));
   const std::string_view rest = word.size() > 2 ? word.substr(2) : std::string_view();
   ReportField* field = k >= 0 && k < report.report_field_count()
@@ -132,7 +132,7 @@ int apply_option(Report& report, std::string_view word, const std::string* next,
   return 0;
 }
 
-int add_report_field(Report& report, std::string_view word, const std::string* next) {
+int add_report_field(ReportDefinition& report, std::string_view word, const std::string* next) {
   const size_t slash = word.find('/');
   const std::string_view typed = word.substr(0, slash);
   const std::string name = upper_ascii(typed.substr(0, k_field_name_max));
@@ -170,7 +170,7 @@ int add_report_field(Report& report, std::string_view word, const std::string* n
 }
 
 int parse_command_line(const std::vector<std::string>& args, bool stdout_is_console,
-                       Report& report) {
+                       ReportDefinition& report) {
   if (stdout_is_console) {
     report.page.lines_per_page = 24;
     report.page.pause_at_page_end = true;

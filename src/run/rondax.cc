@@ -19,9 +19,10 @@
 #include "platform/terminal.h"
 #include "platform/text_reader.h"
 #include "reportdef/long_options.h"
-#include "reportdef/report.h"
+#include "reportdef/report_definition.h"
 #include "run/scan.h"
 #include "run/setup.h"
+#include "writer/scan_state.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ int rondax_main(int argc, char** argv) {
   // places, the first of them being the database.
   std::vector<std::string> words;
   for (int i = 1; i < argc; ++i) words.emplace_back(argv[i]);
-  Report report;
+  ReportDefinition report;
   report.long_options = take_long_options(words);
   std::vector<std::string> args;
   args.emplace_back(argc > 0 ? argv[0] : "rondax");
@@ -77,14 +78,15 @@ int rondax_main(int argc, char** argv) {
   Output out(1, terminal.stdout_is_terminal, terminal.stdout_is_terminal && terminal.utf8);
   install_terminal_console(terminal, &out);
   TextReader criteria(0, false);
+  ScanState state;
 
   try {
     if (report.long_options.answer != LongOptions::Answer::none) {
       answer(report.long_options.answer, out);
       exit_run(0);
     }
-    status = run_setup(args, terminal, report, out, criteria);
-    if (status == 0) run_scan(report, out);
+    status = run_setup(args, terminal, report, state, out, criteria);
+    if (status == 0) run_scan(report, state, out);
   } catch (const ExitRequest& e) {
     status = e.status;
   } catch (const std::bad_alloc&) {

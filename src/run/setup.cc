@@ -90,7 +90,7 @@ void show_glyphs(const Report& report, const TerminalInfo& terminal, Output& out
 }  // namespace
 
 int run_setup(const std::vector<std::string>& args, const TerminalInfo& terminal,
-              Report& report, Output& out, TextReader& criteria) {
+              ReportDefinition& report, ScanState& state, Output& out, TextReader& criteria) {
   console_printf("RONDAX  version %d.%d: Quillomat for PC-FILE+ databases\n", 3, 0);
   for (const std::string& word : report.long_options.invalid) {
     console_printf("Invalid option: %s\n", word.c_str());
@@ -132,17 +132,20 @@ int run_setup(const std::vector<std::string>& args, const TerminalInfo& terminal
   }
 
   console_printf("Number of key fields = %d\n", count);
+  state.values.resize(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
-    ReportField& field = report.fields[static_cast<size_t>(i)];
+    const ReportField& field = report.fields[static_cast<size_t>(i)];
     const FieldDef& def = db.fields[static_cast<size_t>(field.field_index)];
+    FieldValues& values = state.values[static_cast<size_t>(i)];
     console_printf("key #%d is %s\n", i + 1, def.name.c_str());
-    allocate_value(field.current_value, def.length, db.record_length,
+    allocate_value(values.current, def.length, db.record_length,
                    "Unable to allocate record field--aborting");
-    field.break_count = 0;
-    allocate_value(field.last_value, def.length, db.record_length,
+    values.break_count = 0;
+    allocate_value(values.last, def.length, db.record_length,
                    "Unable to allocate LAST--aborting");
   }
 
-  prepare_title_and_buffers(report);
+  prepare_title_and_buffers(report, state.primary_buffers, state.related.buffers,
+                            state.detail_lines);
   return read_selection_criteria(criteria, db.fields, report.selection);
 }

@@ -123,7 +123,7 @@ void PtyRun::start() {
     if (options_.output_processing)
       mode.c_oflag |= OPOST;
     else
-      mode.c_oflag &= ~OPOST;
+      mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     tcsetattr(slave_, TCSANOW, &mode);
     tcgetattr(slave_, &before_);
     set_nonblocking(master_);
@@ -389,7 +389,7 @@ std::string PtyRun::unread_input() {
   // In canonical mode a partial line would not be readable; read the queue
   // in non-canonical mode without waiting, then put the mode back.
   termios mode = after_;
-  mode.c_lflag &= ~(ICANON | ECHO);
+  mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   mode.c_cc[VMIN] = 0;
   mode.c_cc[VTIME] = 0;
   tcsetattr(slave_, TCSANOW, &mode);
@@ -410,7 +410,8 @@ bool locale_available(const std::string& name) {
 
 std::string visible(std::string_view bytes) {
   std::string out;
-  for (unsigned char c : bytes) {
+  for (char ch : bytes) {
+    const unsigned char c = static_cast<unsigned char>(ch);
     if (c == '\n') {
       out += "\\n\n";
     } else if (c == '\r') {
