@@ -78,7 +78,7 @@ std::optional<CodePage> choose_code_page(const LongOptions& options) {
 // Who shows bytes 128-255 as the code page's glyphs: the console on a UTF-8
 // terminal; standard output on a UTF-8 terminal or under --utf8, except for an
 // export, which is UTF-8 already.
-void show_glyphs(const Report& report, const TerminalInfo& terminal, Output& out) {
+void show_glyphs(const ReportDefinition& report, const TerminalInfo& terminal, Output& out) {
   const CodePage* page = report.code_page ? &*report.code_page : nullptr;
   set_console_glyphs(page);
   const LongOptions& options = report.long_options;

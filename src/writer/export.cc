@@ -32,7 +32,7 @@ void append_export_text(std::string& out, std::string_view text, const CodePage*
   out.append(text.substr(plain));
 }
 
-ExportWriter::ExportWriter(const Report& report)
+ExportWriter::ExportWriter(const ReportDefinition& report)
     : report_(report),
       page_(report.code_page ? &*report.code_page : nullptr),
       json_(report.long_options.export_format == ExportFormat::json) {
@@ -73,13 +73,14 @@ void ExportWriter::append_value(std::string& text, std::string_view value, const
   append_export_text(text, formatted_, page_);
 }
 
-void ExportWriter::write_row(Output& out, const std::vector<ReportField>& fields,
+void ExportWriter::write_row(Output& out, const std::vector<FieldValues>& values,
                              const std::string* related_record) {
   size_t column = 0;
-  for (const ReportField& field : fields) {
+  for (size_t f = 0; f < report_.fields.size() && f < values.size(); ++f) {
     std::string& text = values_[column++];
     text.clear();
-    append_value(text, value_text(field.current_value), report_.primary, field.field_index);
+    append_value(text, value_text(values[f].current), report_.primary,
+                 report_.fields[f].field_index);
   }
   const Database& related = report_.related;
   for (const RelatedField& field : report_.related_fields) {

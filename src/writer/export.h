@@ -16,7 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "reportdef/report.h"
+#include "reportdef/report_definition.h"
+#include "writer/scan_state.h"
 
 class CodePage;
 class Output;
@@ -29,15 +30,15 @@ class ExportWriter {
  public:
   // The columns of `report`'s fields and related fields, in its export
   // format and code page. `report` must outlive the writer.
-  explicit ExportWriter(const Report& report);
+  explicit ExportWriter(const ReportDefinition& report);
 
   // The header row (CSV only; JSON Lines has none).
   void write_header(Output& out) const;
 
-  // One row: the report fields' `values` (value buffers, in report field
+  // One row: the current values of the report fields (in report field
   // order) and the related record found for the row, or null when none was
   // found (its columns are then empty).
-  void write_row(Output& out, const std::vector<ReportField>& fields,
+  void write_row(Output& out, const std::vector<FieldValues>& values,
                  const std::string* related_record);
 
  private:
@@ -46,7 +47,7 @@ class ExportWriter {
                     int field_index);
   void finish_row(Output& out);
 
-  const Report& report_;
+  const ReportDefinition& report_;
   const CodePage* page_;
   bool json_;
   std::vector<std::string> names_;  // headers, UTF-8

@@ -41,8 +41,8 @@ TEST(ExportTextTest, BlanksCutAtBothEndsAndUtf8) {
 
 // NAME 12, CATEGORY# 2, QTY 5 (right-aligned) and a related CUSTOMER
 // database of KEY 12 and TOWN 10.
-Report export_report(ExportFormat format) {
-  Report r;
+ReportDefinition export_report(ExportFormat format) {
+  ReportDefinition r;
   r.long_options.export_format = format;
   r.code_page = CodePage::open(437);
   r.primary.fields = {{"NAME", 0, 12}, {"CATEGORY#", 12, 2}, {"QTY", 14, 5}};
@@ -60,28 +60,29 @@ Report export_report(ExportFormat format) {
   quantity.has_label = true;
   r.fields = {name, category, quantity};
   r.related.fields = {{"KEY", 0, 12}, {"TOWN", 12, 10}};
-  r.related_fields = {{1, k_separator_none, 0, {}}};
+  r.related_fields = {{1, k_separator_none, 0}};
   return r;
 }
 
-void set_values(Report& r, const std::vector<std::string>& values) {
+std::vector<FieldValues> values_of(const ReportDefinition& r,
+                                   const std::vector<std::string>& values) {
+  std::vector<FieldValues> result(values.size());
   for (size_t i = 0; i < values.size(); ++i) {
-    std::string& v = r.fields[i].current_value;
+    std::string& v = result[i].current;
     v.assign(static_cast<size_t>(r.primary.fields[static_cast<size_t>(r.fields[i].field_index)].length), '\0');
     values[i].copy(v.data(), v.size());
   }
+  return result;
 }
 
 TEST(ExportWriterTest, CsvRows) {
-  Report r = export_report(ExportFormat::csv);
+  ReportDefinition r = export_report(ExportFormat::csv);
   ExportWriter writer(r);
   Output out;
   writer.write_header(out);
-  set_values(r, {"Smith~John  ", "3 ", "   12"});
   const std::string town = std::string(12, 'k') + "Gen\x8A" "ve    " + "\r";
-  writer.write_row(out, r.fields, &town);
-  set_values(r, {"~abc", "7", "    "});
-  writer.write_row(out, r.fields, nullptr);
+  writer.write_row(out, values_of(r, {"Smith~John  ", "3 ", "   12"}), &town);
+  writer.write_row(out, values_of(r, {"~abc", "7", "    "}), nullptr);
   EXPECT_EQ(out.text(),
             "NAME,CATEGORY#,Menge \xC3\xB6,TOWN\n"
             "John Smith,\"Out, of state\",12,Gen\xC3\xA8ve\n"
@@ -89,14 +90,13 @@ TEST(ExportWriterTest, CsvRows) {
 }
 
 TEST(ExportWriterTest, JsonRowsAndTildesKept) {
-  Report r = export_report(ExportFormat::json);
+  ReportDefinition r = export_report(ExportFormat::json);
   r.settings.tilde_inversion = false;
   r.primary.category_field = -1;  // /C
   ExportWriter writer(r);
   Output out;
   writer.write_header(out);
-  set_values(r, {"Smith~John", "3", " \"5\""});
-  writer.write_row(out, r.fields, nullptr);
+  writer.write_row(out, values_of(r, {"Smith~John", "3", " \"5\""}), nullptr);
   EXPECT_EQ(out.text(),
             "{\"NAME\":\"Smith~John\",\"CATEGORY#\":\"3\",\"Menge \xC3\xB6\":\"\\\"5\\\"\","
             "\"TOWN\":\"\"}\n");

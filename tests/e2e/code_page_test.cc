@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "named_case.h"
 #include "platform/code_page.h"
 #include "report_support.h"
 
@@ -18,12 +19,10 @@ std::string in_utf8(int code_page, const std::string& bytes) {
   return out;
 }
 
-struct Unknown {
-  const char* label;
+struct Unknown : e2e::NamedCase<Unknown> {
   std::vector<std::string> args;
   std::vector<std::string> env;
   std::string screen;  // after the banner
-  friend void PrintTo(const Unknown& c, std::ostream* os) { *os << c.label; }
 };
 
 class UnknownCodePage : public testing::TestWithParam<Unknown> {};
@@ -56,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
         Unknown{"AfterInvalidOptionBeforeUsage", {"--x", "--codepage=1"}, {},
                 "Invalid option: --x\nUnknown code page: 1\n"},
         Unknown{"BeforeTheHelpMenu", {"?", "--codepage=1"}, {}, "Unknown code page: 1\n"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    e2e::case_name);
 
 // A variable that is set but empty counts as unset; a good code page of the
 // variable or of the option changes nothing of the listing written to a file.
