@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -64,8 +65,21 @@ int compare_field_values(std::string_view a, std::string_view b, bool case_sensi
   return 0;
 }
 
+void SortedEntries::reserve(size_t count) {
+  try {
+    if (row_size_ > 0 && count > rows_.max_size() / row_size_) return;
+    rows_.reserve(count * row_size_);
+    matched_.reserve(count);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+}
+
 char* SortedEntries::add(bool matched) {
-  if (matched_.size() >= std::numeric_limits<uint32_t>::max()) throw std::bad_alloc();
+  if (matched_.size() >= std::numeric_limits<uint32_t>::max() ||
+      row_size_ > rows_.max_size() - rows_.size()) {
+    throw std::bad_alloc();
+  }
   matched_.push_back(matched ? 1 : 0);
   rows_.resize(rows_.size() + row_size_);
   return rows_.data() + rows_.size() - row_size_;

@@ -24,6 +24,10 @@ class SortedEntries {
   // `row_size`: the bytes kept per entry (the report fields' lengths added).
   explicit SortedEntries(size_t row_size) : row_size_(row_size) {}
 
+  // Room for `count` entries, when memory allows it at once (adding grows
+  // the storage anyway).
+  void reserve(size_t count);
+
   // Adds an entry in index order; returns its row_size bytes to be filled.
   // More entries than the order can count are memory exhausted.
   char* add(bool matched);
