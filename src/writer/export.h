@@ -42,18 +42,19 @@ class ExportWriter {
                  const std::string* related_record);
 
  private:
-  // A column's value from a value buffer of field `field_index` of `db`.
-  void append_value(std::string& text, std::string_view value, const Database& db,
-                    int field_index);
-  void finish_row(Output& out);
+  // The text of a column's value (code page bytes): from a value buffer of
+  // field `field_index` of `db`.
+  std::string_view column_text(std::string_view value, const Database& db, int field_index);
+  // Appends a column's text to the row in UTF-8, quoted or escaped.
+  void append_column(size_t column, std::string_view text);
 
   const ReportDefinition& report_;
   const CodePage* page_;
   bool json_;
-  std::vector<std::string> names_;  // headers, UTF-8
-  // Reused from row to row: the values, the formatted value, the row.
-  std::vector<std::string> values_;
+  std::vector<std::string> names_;       // headers, UTF-8
+  std::vector<std::string> json_keys_;   // "NAME": of each column
+  // Reused from row to row: a formatted value, a value in UTF-8, the row.
   std::string formatted_;
-  std::string related_value_;
+  std::string utf8_;
   std::string line_;
 };
