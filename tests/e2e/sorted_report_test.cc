@@ -87,15 +87,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "NAME!=\"Clark\"\n",
                  k_title + city(3, "Oslo") + city(1, "paris") + city(1, "Rome") +
                      city(1, "_none") + grand_total(1, 6)},
-        // Equal keys keep their index order: the names of a city in the order
-        // of the index, not sorted by name.
+        // Equal values keep their index order: Paris (Adams) before paris
+        // (Clark), the same value when letters are folded.
         SortCase{"EqualRecordsInIndexOrder",
-                 {"PEOPLE", "CITY", "NAME", "/D", "/1", "/L0", "/B", "--sort"},
+                 {"PEOPLE", "CITY", "CITY", "/D", "/1", "/L0", "/B", "--sort"},
                  "",
                  blanks(20) + "Report for database PEOPLE, CITY = Oslo\n\n"
-                              "  Baker\n  Dixon\n  Fox\n\n\n" +
-                     blanks(33) + "CITY = Paris\n\n  Adams\n  Clark\n\n\n" + blanks(34) +
-                     "CITY = Rome\n\n  Gray\n\n\n" + blanks(33) + "CITY = _none\n\n  Evans\n" +
+                              "  Oslo\n  Oslo\n  Oslo\n\n\n" +
+                     blanks(33) + "CITY = Paris\n\n  Paris\n  paris\n\n\n" + blanks(34) +
+                     "CITY = Rome\n\n  Rome\n\n\n" + blanks(33) + "CITY = _none\n\n  _none\n" +
                      grand_total(1, 7)},
         SortCase{"Export",
                  {"PEOPLE", "--csv", "--sort", "CITY", "NAME"},
