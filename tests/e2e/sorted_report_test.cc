@@ -6,6 +6,8 @@
 // test still update LAST, exports come sorted too, and a record that cannot
 // be read ends the run before any report line.
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "named_case.h"
@@ -103,6 +105,20 @@ INSTANTIATE_TEST_SUITE_P(
                  "CITY,NAME\nOslo,Baker\nOslo,Dixon\nOslo,Fox\nparis,Clark\nRome,Gray\n"
                  "_none,Evans\n"}),
     e2e::case_name);
+
+// A record cut short by the end of the data file takes the rest of its bytes
+// from the record read before it in index order (Fox's), not from the one
+// before it in the sorted order (Clark's): Gray's city reads "Ro" + "lo".
+TEST(Sorted, ShortRecordKeepsTheTailOfTheIndexOrder) {
+  TempDir dir;
+  write_database(dir.path(), people());
+  ASSERT_EQ(truncate(dir.file("PEOPLE.DTA").c_str(), 6 * 17 + 10), 0);
+  PtyRun run(e2e::in_dir(dir, {"PEOPLE", "CITY", "--sort"}));
+  EXPECT_EQ(run.wait_exit(), ExitStatus::code(0)) << visible(run.screen());
+  EXPECT_EQ(run.output(), k_title + city(3, "Oslo") + city(2, "paris") + city(1, "Rolo") +
+                              city(1, "_none") + grand_total(1, 7))
+      << visible(run.output());
+}
 
 // The records are all read before the first report line: one that cannot be
 // read ends the run with nothing written.
