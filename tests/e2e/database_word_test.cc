@@ -4,14 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "named_case.h"
 #include "report_support.h"
 
 namespace {
 
-struct Typed {
-  const char* label;
+struct Typed : e2e::NamedCase<Typed> {
   const char* word;
-  friend void PrintTo(const Typed& c, std::ostream* os) { *os << c.label; }
 };
 
 class CompletedWord : public testing::TestWithParam<Typed> {};
@@ -33,8 +32,7 @@ INSTANTIATE_TEST_SUITE_P(Words, CompletedWord,
                          testing::Values(Typed{"Definition", "SALES.HDR"},
                                          Typed{"IndexInLowerCase", "sales.inx"},
                                          Typed{"Data", "SALES.dta"},
-                                         Typed{"JustTheDot", "SALES."}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                                         Typed{"JustTheDot", "SALES."}), e2e::case_name);
 
 // X.HDR.HDR opens, so the word is the name itself; "X" names nothing.
 TEST(DatabaseWord, DatabaseReallyNamedWithAnEnding) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "named_case.h"
 #include "report_support.h"
 
 namespace {
@@ -31,11 +32,9 @@ const std::string k_version =
     "This is free software under the MIT License: you may change and share it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
 
-struct Answered {
-  const char* label;
+struct Answered : e2e::NamedCase<Answered> {
   std::vector<std::string> args;
   const std::string* output;
-  friend void PrintTo(const Answered& c, std::ostream* os) { *os << c.label; }
 };
 
 class AnswerTest : public testing::TestWithParam<Answered> {};
@@ -67,8 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Answered{"Version", {"--version"}, &k_version},
                     Answered{"HelpAfterWords", {"NOSUCH", "NAME", "--bad", "--help"}, &k_help},
                     Answered{"FirstCounts", {"--version", "--help"}, &k_version},
-                    Answered{"FirstCounts2", {"--help", "x", "--version"}, &k_help}),
-    [](const auto& info) { return std::string(info.param.label); });
+                    Answered{"FirstCounts2", {"--help", "x", "--version"}, &k_help}), e2e::case_name);
 
 // The console check still comes first: with standard error redirected, the
 // reset message is on the terminal, and nothing else.
