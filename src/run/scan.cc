@@ -51,6 +51,7 @@ class Scan {
 
  private:
   static int count_digits(const Database& db);
+  static int level_count(const ReportDefinition& report);
   void run_sorted();
   bool next_selected_entry();
   bool record_selected(const char* record);
@@ -92,6 +93,13 @@ int Scan::count_digits(const Database& db) {
   return snprintf(digits, sizeof digits, "%d", index_entry_count(index_length, db.field_count()));
 }
 
+// The levels: the key fields in detail mode, else every report field; none
+// in an export, which closes no groups.
+int Scan::level_count(const ReportDefinition& report) {
+  if (report.long_options.export_format != ExportFormat::none) return 0;
+  return report.settings.detail_mode ? report.settings.key_count : report.report_field_count();
+}
+
 Scan::Scan(const ReportDefinition& report, ScanState& state, Output& out)
     : report_(report),
       settings_(report.settings),
@@ -99,9 +107,7 @@ Scan::Scan(const ReportDefinition& report, ScanState& state, Output& out)
       out_(out),
       sorted_(report.long_options.sort),
       detail_(settings_.detail_mode),
-      compared_(report.long_options.export_format != ExportFormat::none ? 0
-                : detail_                                               ? settings_.key_count
-                                                                        : report.report_field_count()),
+      compared_(level_count(report)),
       select_all_(report.selection.alternatives.empty()),
       cursor_(report.primary.index_fd, report.primary.field_count(),
               state.primary_buffers.index_entry),
