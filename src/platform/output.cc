@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/code_page.h"
 #include "platform/cp437.h"
 #include "platform/exit.h"
 #include "platform/signals.h"
@@ -28,9 +29,15 @@ constexpr auto k_blanks = [] {
 Output::Output(int fd, bool write_through, bool utf8_terminal)
     : fd_(fd),
       write_through_(write_through),
-      utf8_(utf8_terminal),
-      buffered_(!write_through && !utf8_terminal),
-      buffer_(std::make_unique<char[]>(k_buffer_size)) {}
+      buffer_(std::make_unique<char[]>(k_buffer_size)) {
+  set_glyphs(utf8_terminal ? code_page_437() : nullptr);
+}
+
+void Output::set_glyphs(const CodePage* page) {
+  if (collect_) return;
+  glyphs_ = page;
+  buffered_ = !write_through_ && glyphs_ == nullptr;
+}
 
 Output::Output() : collect_(true) {}
 
@@ -42,9 +49,9 @@ void Output::append_slowly(const char* data, size_t size) {
     return;
   }
   check_signals();
-  if (utf8_) {
+  if (glyphs_) {
     transcoded_.clear();
-    append_cp437_as_utf8(transcoded_, std::string_view(data, size));
+    glyphs_->append_utf8(transcoded_, std::string_view(data, size));
     data = transcoded_.data();
     size = transcoded_.size();
   }

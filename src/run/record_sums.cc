@@ -6,10 +6,10 @@
 #include <cstdint>
 
 RecordSums::RecordSums(const ReportDefinition& report, ScanState& state, int levels,
-                       size_t record_size)
+                       size_t record_size, bool active)
     : state_(state) {
   const size_t count = report.sum_fields.size();
-  if (count == 0) return;
+  if (count == 0 || !active) return;
   const int64_t record_bytes = static_cast<int64_t>(record_size);
   for (int index : report.sum_fields) {
     const FieldDef& def = report.primary.fields[static_cast<size_t>(index)];
@@ -21,6 +21,7 @@ RecordSums::RecordSums(const ReportDefinition& report, ScanState& state, int lev
           std::min<int64_t>(std::max<int64_t>(def.length, 0), record_bytes - def.start));
     }
     sources_.push_back(source);
+    row_size_ += source.readable;
   }
   state.report_sums.assign(count, ExactSum());
   state.not_numbers.assign(count, 0);
@@ -40,5 +41,19 @@ void RecordSums::close(int level) {
   for (size_t i = 0; i < closed.size() && i < outer.size(); ++i) {
     outer[i].add(closed[i]);
     closed[i].clear();
+  }
+}
+
+void RecordSums::copy_row(const char* record, std::vector<char>& rows) const {
+  for (const Source& source : sources_) {
+    rows.insert(rows.end(), record + source.start, record + source.start + source.readable);
+  }
+}
+
+void RecordSums::take_rows() {
+  size_t start = 0;
+  for (Source& source : sources_) {
+    source.start = start;
+    start += source.readable;
   }
 }

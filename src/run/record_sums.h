@@ -9,6 +9,7 @@
 // Each value is thus read and added once.
 
 #include <cstddef>
+#include <string_view>
 #include <vector>
 
 #include "reportdef/report_definition.h"
@@ -18,7 +19,9 @@ class RecordSums {
  public:
   // `levels`: the report fields whose changes close groups; `record_size`:
   // the bytes of every record handed to add(). Sizes the sums of `state`.
-  RecordSums(const ReportDefinition& report, ScanState& state, int levels, size_t record_size);
+  // Nothing is summed when `active` is false (an export).
+  RecordSums(const ReportDefinition& report, ScanState& state, int levels, size_t record_size,
+             bool active);
 
   // Adds the summed fields of a selected record.
   void add(const char* record) {
@@ -36,6 +39,13 @@ class RecordSums {
   // After the group of `level` closed: its sums go to the level around it.
   void close(int level);
 
+  // A sorted scan keeps the summed fields' bytes of each entry: copy_row
+  // appends row_size() bytes of `record` to `rows`, and after take_rows()
+  // add() is handed those rows instead of records.
+  size_t row_size() const { return row_size_; }
+  void copy_row(const char* record, std::vector<char>& rows) const;
+  void take_rows();
+
  private:
   struct Source {
     size_t start = 0;     // of the field in a record
@@ -43,5 +53,6 @@ class RecordSums {
   };
   ScanState& state_;
   std::vector<Source> sources_;  // per summed field
+  size_t row_size_ = 0;
   std::vector<ExactSum>* innermost_ = nullptr;
 };
