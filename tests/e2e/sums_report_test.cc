@@ -281,6 +281,57 @@ TEST(SumsReport, OnTheTerminalTheCountFollowsTheReport) {
       << visible(run.screen());
 }
 
+// --sort: the groups of a database in another order are summed whole, and
+// the records that are not selected (by their index position) count in
+// none of them.
+TEST(SumsReport, SortedReport) {
+  FixtureDatabase db;
+  db.name = "ITEMS";
+  db.fields = {{"GROUP", 4}, {"VALUE", 8}};
+  db.records = {{"B", "1"}, {"A", "2.5"}, {"B", "-3"}, {"A", "x"}, {"C", "4"}, {"A", "10"}};
+  const SumRun r = run_report(db, {"GROUP", "/B", "--sort", "--sum=VALUE"}, "#<6\n");
+  expect_report(r,
+                title("ITEMS") +
+                    "2 records have GROUP=A; sum VALUE=2.5\n"
+                    "2 records have GROUP=B; sum VALUE=-2\n"
+                    "1 record  has  GROUP=C; sum VALUE=4\n" +
+                    total_with_sums(1, 5, "VALUE=4.5"),
+                start_screen({"GROUP"}) + "VALUE: 1 values are not numbers and were left out\n");
+}
+
+// --utf8: the sums' text is converted with the rest, so a field name in
+// the code page shows as its character; the widths count the bytes before
+// the conversion (the rule is as wide as the line's 41 bytes, 2 of them
+// its indentation).
+TEST(SumsReport, Utf8Report) {
+  FixtureDatabase db;
+  db.name = "ITEMS";
+  db.fields = {{"GROUP", 4}, {"PRICE\x9c", 8}};  // 156: the pound sign
+  db.records = {{"A", "1.25"}, {"A", "2"}};
+  const SumRun r = run_report(db, {"GROUP", "PRICE", "/B", "--utf8", "--sum=price"});
+  const std::string line = "  2 records have GROUP=A; sum PRICE\xc2\xa3=3.25\n";
+  expect_report(r,
+                title("ITEMS") +
+                    "1 record  has  PRICE\xc2\xa3=1.25 & GROUP=A; sum PRICE\xc2\xa3=1.25\n" +
+                    "1 record  has  PRICE\xc2\xa3=2 & GROUP=A; sum PRICE\xc2\xa3=2\n" + dashes(41) +
+                    "\n" + line + "\n" + total_with_sums(1, 2, "PRICE\xc2\xa3=3.25"),
+                start_screen({"GROUP", "PRICE\x9c"}));
+}
+
+// An export is not changed by --sum, and writes no count of values that
+// are not numbers; a name that matches no field is still reported.
+TEST(SumsReport, NoEffectOnExports) {
+  FixtureDatabase db;
+  db.name = "ITEMS";
+  db.fields = {{"GROUP", 4}, {"VALUE", 8}};
+  db.records = {{"A", "1"}, {"A", "n/a"}};
+  const SumRun r = run_report(db, {"GROUP", "VALUE", "--csv", "--sum=VALUE,NONE"});
+  std::string screen = start_screen({"GROUP", "VALUE"});
+  screen.insert(std::string(screens::k_banner).size(),
+                "NONE does not match a field's name in the database\n");
+  expect_report(r, "GROUP,VALUE\nA,1\nA,n/a\n", screen);
+}
+
 // A name that matches no field is reported right after the definition is
 // read, before the printer-defaults message, upper-cased and cut to 12
 // characters, and left out; with no name matched the report is as without
