@@ -45,10 +45,11 @@ void expect_report(const SumRun& r, const std::string& report, const std::string
 }
 
 // The end of a report to a file with sums: the '=' rule, the total, the
-// "Sums: " line and the final form feed.
-std::string total_with_sums(int count_digits, long total, const std::string& sums) {
-  return equals(count_digits + 54) + "\n\nThere are a total of " + std::to_string(total) +
-         " matching records in the database\nSums: " + sums + "\n\f";
+// "Sums: " line and the final form feed, each line after the margin.
+std::string total_with_sums(int count_digits, long total, const std::string& sums, int margin = 0) {
+  return blanks(margin) + equals(count_digits + 54) + "\n\n" + blanks(margin) +
+         "There are a total of " + std::to_string(total) + " matching records in the database\n" +
+         blanks(margin) + "Sums: " + sums + "\n\f";
 }
 
 std::string title(const std::string& name) {
@@ -141,7 +142,8 @@ TEST(SumsReport, SignsDecimalsEmptyValuesAndValuesThatAreNotNumbers) {
 }
 
 // Values of 20 digits: the group's total passes 2^64 and the report's comes
-// back below it, with the decimals of the value that had the most.
+// back below it, with the decimals of the value that had the most. Under /M
+// the "Sums: " line begins with the margin too.
 TEST(SumsReport, TwentyDigitValuesPastSixtyFourBits) {
   FixtureDatabase db;
   db.name = "LEDGER";
@@ -151,12 +153,12 @@ TEST(SumsReport, TwentyDigitValuesPastSixtyFourBits) {
                 {"A", "0.5"},
                 {"B", "-118446744073709551615"},
                 {"B", "-00000000000000000001"}};
-  const SumRun r = run_report(db, {"BOOK", "--sum=AMOUNT"});
+  const SumRun r = run_report(db, {"BOOK", "/M2", "--sum=AMOUNT"});
   expect_report(r,
-                title("LEDGER") +
-                    "3 records have BOOK=A ; sum AMOUNT=118446744073709551615.5\n"
-                    "2 records have BOOK=B ; sum AMOUNT=-118446744073709551616\n" +
-                    total_with_sums(1, 5, "AMOUNT=-0.5"),
+                blanks(2) + title("LEDGER") +
+                    "  3 records have BOOK=A ; sum AMOUNT=118446744073709551615.5\n"
+                    "  2 records have BOOK=B ; sum AMOUNT=-118446744073709551616\n" +
+                    total_with_sums(1, 5, "AMOUNT=-0.5", 2),
                 start_screen({"BOOK"}));
 }
 
