@@ -96,6 +96,7 @@ char* SortedEntries::add(bool matched) {
     throw std::bad_alloc();
   }
   matched_.push_back(matched ? 1 : 0);
+  if (row_size_ == 0) return &no_bytes_;
   rows_.resize(rows_.size() + row_size_);
   return rows_.data() + rows_.size() - row_size_;
 }

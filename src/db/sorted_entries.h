@@ -39,7 +39,9 @@ class SortedEntries {
   size_t row_size() const { return row_size_; }
 
   // The i-th entry in the order (index order before sort()).
-  const char* row(size_t i) const { return rows_.data() + entry(i) * row_size_; }
+  const char* row(size_t i) const {
+    return row_size_ == 0 ? &no_bytes_ : rows_.data() + entry(i) * row_size_;
+  }
   bool matched(size_t i) const { return matched_[entry(i)] != 0; }
 
  private:
@@ -49,4 +51,5 @@ class SortedEntries {
   std::vector<char> rows_;
   std::vector<char> matched_;
   std::vector<uint32_t> order_;  // entries in sorted order; empty before sort()
+  char no_bytes_ = 0;            // where the rows of no bytes are
 };
