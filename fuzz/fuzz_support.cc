@@ -133,7 +133,7 @@ Database write_fixed_databases() {
   if (read_definition_file(dir + "/DB", db) != 6) abort();
   db.name = "DB";
   db.file_base = "DB";
-  if (db.widest_description == 0) db.category_field = -1;
+  disable_translation_without_descriptions(db);
   return db;
 }
 

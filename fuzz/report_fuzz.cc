@@ -99,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ScanState state;
   Output out;
   try {
-    if (run_setup(args, terminal, report, state, out, criteria) == 0) run_scan(report, state, out);
+    run_setup(args, terminal, report, state, out, criteria);
+    run_scan(report, state, out);
     out.flush();
   } catch (const ExitRequest&) {
   } catch (const std::bad_alloc&) {

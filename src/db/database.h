@@ -46,15 +46,10 @@ struct Database {
   const std::string& files() const { return file_base.empty() ? name : file_base; }
 };
 
+// The CATEGORY# field is translated only when the definition holds a
+// description: without any, category_field becomes -1 (values as stored).
+void disable_translation_without_descriptions(Database& db);
+
 // Finds the first field whose name begins with `name` (A-Z/a-z folded; a
 // given name longer than a field's name never selects it). -1 when none.
 int find_field_by_abbreviation(const std::vector<FieldDef>& fields, std::string_view name);
-
-// A decimal number read as the DOS program's atoi into a 16-bit int did:
-// leading white space, one sign, digits; none give 0; the low 16 bits, signed.
-// Used for the numbers after option letters and for category codes.
-int16_t decimal_low16(std::string_view text);
-
-// Upper-cases the letters a to z, nothing else.
-std::string upper_ascii(std::string_view text);
-char upper_ascii(char c);

@@ -12,8 +12,6 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
-#include <new>
-#include <stdexcept>
 
 #include "platform/exit.h"
 #include "platform/file_lookup.h"
@@ -33,15 +31,8 @@ bool buffer_size_allowed(int64_t size) { return size >= 0 && size <= k_max_buffe
 namespace {
 
 bool allocate(std::string& buffer, int64_t size) {
-  if (!buffer_size_allowed(size)) return false;
-  try {
-    buffer.assign(static_cast<size_t>(size), '\0');
-  } catch (const std::bad_alloc&) {
-    return false;
-  } catch (const std::length_error&) {
-    return false;
-  }
-  return true;
+  return buffer_size_allowed(size) &&
+         within_memory([&] { buffer.assign(static_cast<size_t>(size), '\0'); });
 }
 
 }  // namespace

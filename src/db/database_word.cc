@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "db/database.h"
+#include "platform/dos_text.h"
 #include "platform/file_lookup.h"
 
 namespace {

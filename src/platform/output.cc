@@ -118,9 +118,9 @@ void Output::printf(const char* format, ...) {
 }
 
 // Writes out the buffer. What has been written leaves the buffer at once, so
-// that a signal acted on midway (act_on_signals) leaves only the rest for main
-// to write. On a failure the rest is dropped and errno tells why.
-bool Output::write_buffer(bool act_on_signals) {
+// that a signal acted on midway leaves only the rest for main to write. On a
+// failure the rest is dropped and errno tells why.
+bool Output::write_buffer() {
   size_t done = 0;
   bool ok = true;
   while (done < used_) {
@@ -130,7 +130,7 @@ bool Output::write_buffer(bool act_on_signals) {
       continue;
     }
     if (n < 0 && errno == EINTR) {
-      if (act_on_signals && signal_pending()) {
+      if (signal_pending()) {
         memmove(buffer_.get(), buffer_.get() + done, used_ - done);
         used_ -= done;
         done = 0;
@@ -150,10 +150,7 @@ bool Output::write_buffer(bool act_on_signals) {
 
 void Output::flush() {
   if (collect_ || used_ == 0) return;
-  if (!write_buffer(true)) fatal_system_error("Error writing report", errno);
+  if (!write_buffer()) fatal_system_error("Error writing report", errno);
 }
 
-void Output::flush_quietly() {
-  if (collect_ || used_ == 0) return;
-  write_buffer(false);
-}
+

@@ -50,9 +50,6 @@ class Output {
 
   // Writes out everything buffered. A failure ends the run (see above).
   void flush();
-  // Writes out what is buffered, ignoring failures and signals (never
-  // throws); for the paths that are already ending the run.
-  void flush_quietly();
 
   // What a collecting Output has received (flushed or not).
   const std::string& text() const { return collected_; }
@@ -74,7 +71,7 @@ class Output {
   }
   void append_slowly(const char* data, size_t size);
   void write_blanks(long n);
-  bool write_buffer(bool act_on_signals);
+  bool write_buffer();
 
   int fd_ = -1;
   bool collect_ = false;

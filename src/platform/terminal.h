@@ -9,6 +9,10 @@ struct TerminalInfo {
   bool stdout_is_terminal = false;
   bool stderr_is_terminal = false;
   bool utf8 = false;
+  // The size of the terminal that standard output is on (rows) and of the
+  // console (columns), as TIOCGWINSZ gives them; 0 when unknown.
+  int stdout_rows = 0;
+  int console_columns = 0;
 };
 
 // Makes sure that standard error is the console: when descriptor 2 is not a
@@ -19,9 +23,10 @@ struct TerminalInfo {
 // the TerminalInfo.
 TerminalInfo start_console();
 
-// Installs the real terminal console (console.h) for the run. On a terminal
-// whose locale is UTF-8 (`info.utf8`) bytes 128-255 are shown as their code
-// page 437 glyphs until set_console_glyphs names the code page of the run.
+// Installs the real terminal console (console.h) for the run,
+// `info.console_columns` wide. On a terminal whose locale is UTF-8
+// (`info.utf8`) bytes 128-255 are shown as their code page 437 glyphs until
+// set_console_glyphs names the code page of the run.
 class Output;
 class CodePage;
 void install_terminal_console(const TerminalInfo& info, Output* report);

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "reportdef/report_words.h"
 #include "reportdef/reportdef_test_util.h"
 
 namespace {
@@ -50,6 +51,33 @@ TEST(PageDefaults, ConsoleAndPrinter) {
     EXPECT_EQ(run.text, c.console ? ""
                                   : "Standard output is not the console: setting up printer defaults\n");
     EXPECT_EQ(run.count, 0);
+  }
+}
+
+// A console page is the terminal's rows but the pause line; /L and /P still
+// decide when given.
+TEST(PageDefaults, ConsolePagesFollowTheTerminal) {
+  const int rows[][2] = {{0, 24}, {1, 24}, {2, 1}, {24, 23}, {25, 24}, {40, 39}, {65535, 65534}};
+  for (const auto& [terminal_rows, lines] : rows) {
+    EXPECT_EQ(console_page_lines(terminal_rows), lines) << terminal_rows << " rows";
+  }
+  struct Case {
+    std::vector<std::string> words;
+    bool console;
+    int lines;
+  } cases[] = {
+      {{}, true, 39}, {{}, false, 63}, {{"/L10"}, true, 10}, {{"/L0"}, true, 0},
+      {{"/P"}, true, 63}, {{"/P", "/L30"}, true, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.words));
+    ReportDefinition report;
+    report.primary = test_primary();
+    std::vector<std::string> args = {"rondax", "SALES"};
+    args.insert(args.end(), c.words.begin(), c.words.end());
+    FakeConsole console;
+    parse_command_line(args, c.console, report, 39);
+    EXPECT_EQ(report.page.lines_per_page, c.lines);
   }
 }
 

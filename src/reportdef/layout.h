@@ -10,7 +10,7 @@
 #include "db/database_files.h"
 #include "reportdef/report_definition.h"
 
-int check_report_fields(ReportDefinition& report);
+void check_report_fields(ReportDefinition& report);
 void plan_detail_layout(ReportDefinition& report);
 // Opens the database files (primary, then related) with their buffers,
 // completes the title and allocates the detail line buffers (one per line

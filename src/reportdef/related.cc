@@ -12,19 +12,9 @@
 #include "db/database_files.h"
 #include "db/definition_file.h"
 #include "platform/console.h"
+#include "platform/dos_text.h"
 #include "platform/exit.h"
-#include "reportdef/command_line.h"
-
-namespace {
-
-bool same_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (upper_ascii(a[i]) != upper_ascii(b[i])) return false;
-  return true;
-}
-
-}  // namespace
+#include "reportdef/report_words.h"
 
 void handle_related_argument(ReportDefinition& report, std::string_view word) {
   if (report.related_field_count < 0) {
@@ -37,7 +27,7 @@ void handle_related_argument(ReportDefinition& report, std::string_view word) {
     }
     db.name = std::string(word);
     report.related_field_count = 0;
-    if (db.widest_description == 0) db.category_field = -1;
+    disable_translation_without_descriptions(db);
     return;
   }
   if (!word.empty() && word[0] == '/') {
@@ -96,7 +86,7 @@ void check_related_key(ReportDefinition& report) {
 
   int key = -1;
   for (size_t i = 0; i < db.fields.size() && key < 0; ++i)
-    if (same_name(db.fields[i].name, primary_key.name)) key = static_cast<int>(i);
+    if (equal_folded(db.fields[i].name, primary_key.name)) key = static_cast<int>(i);
   if (key < 0) {
     console_printf("There is no field named %s in relational database %s, aborting\n",
                    primary_key.name.c_str(), db.name.c_str());

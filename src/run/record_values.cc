@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/dos_text.h"
+
 namespace {
 
 // Byte-for-byte equality, written out for the few bytes of a field: a call
 // to memcmp costs more than the comparison itself.
-inline bool equal_bytes(const char* a, const char* b, size_t n) {
+[[gnu::always_inline]] inline bool equal_bytes(const char* a, const char* b, size_t n) {
   for (; n >= 8; n -= 8, a += 8, b += 8) {
     uint64_t x, y;
     memcpy(&x, a, 8);
@@ -22,8 +24,6 @@ inline bool equal_bytes(const char* a, const char* b, size_t n) {
   return true;
 }
 
-char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // Compares two value buffers of one field over their whole length. Both are
 // NUL-filled after their text, so this is a comparison of the texts. Sets
 // `same_bytes` when they are byte for byte equal (then they never differ).
@@ -34,7 +34,7 @@ bool values_differ(const std::string& a, const std::string& b, bool case_sensiti
   if (same_bytes) return false;
   if (case_sensitive) return true;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (fold(a[i]) != fold(b[i])) return true;
+    if (upper_ascii(a[i]) != upper_ascii(b[i])) return true;
   }
   return false;
 }
@@ -44,7 +44,8 @@ bool values_differ(const std::string& a, const std::string& b, bool case_sensiti
 // rest NUL-filled. The value always holds what such a copy left (the set-up
 // fills it with NULs), so bytes equal to the record's mean there is nothing
 // to copy. Returns false when the value is sure to be as it was.
-bool copy_value(std::string& value, const char* source, size_t readable) {
+[[gnu::always_inline]] inline bool copy_value(std::string& value, const char* source,
+                                             size_t readable) {
   if (readable == value.size() && equal_bytes(value.data(), source, readable)) return false;
   size_t n = strnlen(source, readable);
   memcpy(value.data(), source, n);
@@ -105,26 +106,26 @@ void RecordValues::take_rows() {
   previous_span_.assign(row_size_, '\0');
 }
 
-int RecordValues::take(const char* record) {
-  const char* const span = record + span_begin_;
-  const size_t span_length = previous_span_.size();
-  as_before_ = in_step_ && memcmp(span, previous_span_.data(), span_length) == 0;
-  int first_changed = compared_;
-  if (!as_before_) {
-    memcpy(previous_span_.data(), span, span_length);
-    for (size_t f = 0; f < values_.size(); ++f) {
-      FieldValues& value = values_[f];
-      const bool copied = copy_value(value.current, record + starts_[f], readable_[f]);
-      if (static_cast<int>(f) >= compared_) continue;
-      bool same = in_step_ && !copied;
-      // Once a field differs, every later compared field counts as changed.
-      if (!same && values_differ(value.current, value.last, case_sensitive_, same) &&
-          first_changed == compared_) {
-        first_changed = static_cast<int>(f);
-      }
-      same_bytes_[f] = same;
+int RecordValues::take_changed(const char* record) {
+  memcpy(previous_span_.data(), record + span_begin_, previous_span_.size());
+  FieldValues* const values = values_.data();
+  const size_t count = values_.size();
+  const size_t compared = static_cast<size_t>(compared_);
+  size_t first_changed = compared;
+  for (size_t f = 0; f < compared; ++f) {
+    FieldValues& value = values[f];
+    const bool copied = copy_value(value.current, record + starts_[f], readable_[f]);
+    bool same = in_step_ && !copied;
+    // Once a field differs, every later compared field counts as changed.
+    if (!same && values_differ(value.current, value.last, case_sensitive_, same) &&
+        first_changed == compared) {
+      first_changed = f;
     }
+    same_bytes_[f] = same;
+  }
+  for (size_t f = compared; f < count; ++f) {
+    copy_value(values[f].current, record + starts_[f], readable_[f]);
   }
   in_step_ = true;
-  return first_changed;
+  return static_cast<int>(first_changed);
 }

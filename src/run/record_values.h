@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,13 @@ class RecordValues {
   // or `compared` when none does: that level and every one after it close.
   // Before the next take the caller replaces each LAST for which
   // last_differs() holds.
-  int take(const char* record);
+  int take(const char* record) {
+    // The common case inline: the record holds the span as the record
+    // before did, so nothing changed and no LAST needs replacing.
+    as_before_ = in_step_ && memcmp(record + span_begin_, previous_span_.data(),
+                                    previous_span_.size()) == 0;
+    return as_before_ ? compared_ : take_changed(record);
+  }
 
   // The report fields' values of a record one after the other, each as
   // take() copies it (its bytes up to the first NUL, NUL-filled to the
@@ -52,6 +59,8 @@ class RecordValues {
   }
 
  private:
+  int take_changed(const char* record);
+
   std::vector<FieldValues>& values_;
   const int compared_;
   const bool case_sensitive_;

@@ -42,15 +42,15 @@ const char k_long_options_line[] =
     " see rondax(1).\n";
 
 const char k_version_text[] =
-    "RONDAX  version 3.0\n"
+    "RONDAX  version " RONDAX_VERSION "\n"
     "Copyright (C) 2026 The RONDAX developers.\n"
     "This is free software under the MIT License: you may change and share it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
 
 // --help or --version: the text on standard output and nothing on the
 // console, unless the text cannot be written.
-void answer(LongOptions::Answer answer, Output& out) {
-  if (answer == LongOptions::Answer::help) {
+void answer(LongOptions::Answer question, Output& out) {
+  if (question == LongOptions::Answer::help) {
     out.write(usage_text(true));
     out.write(k_long_options_line);
   } else {
@@ -85,8 +85,8 @@ int rondax_main(int argc, char** argv) {
       answer(report.long_options.answer, out);
       exit_run(0);
     }
-    status = run_setup(args, terminal, report, state, out, criteria);
-    if (status == 0) run_scan(report, state, out);
+    run_setup(args, terminal, report, state, out, criteria);
+    run_scan(report, state, out);
   } catch (const ExitRequest& e) {
     status = e.status;
   } catch (const std::bad_alloc&) {

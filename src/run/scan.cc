@@ -183,8 +183,9 @@ void Scan::take_record(const char* bytes, bool matched) {
   }
   if (first_changed < compared_) flush_pending_lines();
   close_groups(first_changed, matched);
-  const bool primary_changed = compared_ > 0 && first_changed == 0;
-  const bool secondary_changed = compared_ > 1 && first_changed <= 1;
+  // Most records change nothing: first_changed is then compared_.
+  const bool primary_changed = first_changed == 0 && compared_ > 0;
+  const bool secondary_changed = first_changed <= 1 && compared_ > 1;
   if (matched) {
     open_headings(primary_changed, secondary_changed);
     take_selected_record();

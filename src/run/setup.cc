@@ -6,9 +6,7 @@
 #include "run/setup.h"
 
 #include <cstdlib>
-#include <new>
 #include <optional>
-#include <stdexcept>
 #include <string>
 
 #include "db/database_files.h"
@@ -19,6 +17,7 @@
 #include "platform/code_page.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
+#include "platform/dos_text.h"
 #include "platform/exit.h"
 #include "platform/output.h"
 #include "platform/terminal.h"
@@ -30,7 +29,7 @@
 namespace {
 
 const char k_credits[] =
-    "RONDAX  version 3.0\n"
+    "RONDAX  version " RONDAX_VERSION "\n"
     "Report generator for PC-FILE+ databases\n"
     "Reads NAME.HDR, NAME.INX and NAME.DTA; never writes them\n"
     "Selection criteria come from standard input\n"
@@ -43,13 +42,7 @@ const char k_credits[] =
 void allocate_value(std::string& buffer, int32_t length, int64_t record_length,
                     const char* failure) {
   if (!buffer_size_allowed(record_length + 1)) fatal(failure);
-  try {
-    buffer.assign(static_cast<size_t>(length), '\0');
-  } catch (const std::bad_alloc&) {
-    fatal(failure);
-  } catch (const std::length_error&) {
-    fatal(failure);
-  }
+  within_memory_or_fatal(failure, [&] { buffer.assign(static_cast<size_t>(length), '\0'); });
 }
 
 // The code page of the databases' text: the last --codepage=N, else the
@@ -89,9 +82,9 @@ void show_glyphs(const ReportDefinition& report, const TerminalInfo& terminal, O
 
 }  // namespace
 
-int run_setup(const std::vector<std::string>& args, const TerminalInfo& terminal,
+void run_setup(const std::vector<std::string>& args, const TerminalInfo& terminal,
               ReportDefinition& report, ScanState& state, Output& out, TextReader& criteria) {
-  console_printf("RONDAX  version %d.%d: Quillomat for PC-FILE+ databases\n", 3, 0);
+  console().write("RONDAX  version " RONDAX_VERSION ": Quillomat for PC-FILE+ databases\n");
   for (const std::string& word : report.long_options.invalid) {
     console_printf("Invalid option: %s\n", word.c_str());
   }
@@ -121,9 +114,10 @@ int run_setup(const std::vector<std::string>& args, const TerminalInfo& terminal
   }
   db.name = name;
   db.file_base = base;
-  if (db.widest_description == 0) db.category_field = -1;
+  disable_translation_without_descriptions(db);
 
-  const int count = parse_command_line(args, terminal.stdout_is_terminal, report);
+  const int count = parse_command_line(args, terminal.stdout_is_terminal, report,
+                                       console_page_lines(terminal.stdout_rows));
   if (count == 0) {
     const bool show_categories =
         db.widest_description > 0 && report.settings.category_translation;
@@ -147,5 +141,5 @@ int run_setup(const std::vector<std::string>& args, const TerminalInfo& terminal
 
   prepare_title_and_buffers(report, state.primary_buffers, state.related.buffers,
                             state.detail_lines);
-  return read_selection_criteria(criteria, db.fields, report.selection);
+  read_selection_criteria(criteria, db.fields, report.selection);
 }

@@ -13,6 +13,7 @@ class TextReader;
 // The set-up sequence: banner, usage or help, the primary definition file,
 // the command line, the structure listing, the value buffers, the files and
 // the selection criteria. Builds `report`, and in `state` the buffers the
-// scan reads into. Returns 0 when the scan can begin.
-int run_setup(const std::vector<std::string>& args, const TerminalInfo& terminal,
+// scan reads into. Every other ending (the usage screens, the help menu, the
+// structure listing, an error) ends the run (ExitRequest).
+void run_setup(const std::vector<std::string>& args, const TerminalInfo& terminal,
               ReportDefinition& report, ScanState& state, Output& out, TextReader& criteria);

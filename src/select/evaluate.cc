@@ -7,10 +7,12 @@
 
 #include "select/evaluate.h"
 
+#include "platform/dos_text.h"
+
 namespace {
 
 inline unsigned char fold(unsigned char c, bool case_sensitive) {
-  return (!case_sensitive && c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+  return case_sensitive ? c : static_cast<unsigned char>(upper_ascii(static_cast<char>(c)));
 }
 
 // Compares `n` bytes of `data` from `offset` with the first `n` characters of

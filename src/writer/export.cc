@@ -99,7 +99,8 @@ std::string_view ExportWriter::column_text(std::string_view value, const Databas
   // makes of the rest is cut at both ends when the column is appended.
   value = value.substr(0, static_cast<size_t>(trimmed_length(value)));
   if (report_.settings.tilde_inversion && value.find('~') != std::string_view::npos) {
-    format_value(formatted_, value, true, false);
+    formatted_.clear();
+    append_formatted_value(formatted_, value, true, false);
     return formatted_;
   }
   return value;

@@ -13,11 +13,6 @@ namespace {
 constexpr const char* k_continue_prompt = "Press any key to continue";
 }
 
-int current_margin(const ReportDefinition& report, const PageState& page) {
-  if (report.settings.galley_proof && page.page_number % 2 == 0) return 0;
-  return report.settings.left_margin;
-}
-
 unsigned new_page(const ReportDefinition& report, PageState& page, Output& out) {
   if (page.lines_used == 0) return ++page.page_number;
 

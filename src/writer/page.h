@@ -11,7 +11,11 @@
 
 class Output;
 
-int current_margin(const ReportDefinition& report, const PageState& page);
+// The margin of the page: none on the even pages of a galley proof (/G).
+inline int current_margin(const ReportDefinition& report, const PageState& page) {
+  if (report.settings.galley_proof && page.page_number % 2 == 0) return 0;
+  return report.settings.left_margin;
+}
 // Returns the new page number when a page was begun, 0 when the heading
 // continues on the current page.
 unsigned new_page(const ReportDefinition& report, PageState& page, Output& out);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/dos_text.h"
 #include "platform/output.h"
 
 int trimmed_length(std::string_view text) {
@@ -78,12 +79,6 @@ void append_formatted_value(std::string& buffer, std::string_view value,
                             bool tilde_inversion, bool trailing_blanks) {
   StringSink sink{buffer};
   emit_formatted_value(sink, value, tilde_inversion, trailing_blanks);
-}
-
-void format_value(std::string& buffer, std::string_view value, bool tilde_inversion,
-                  bool trailing_blanks) {
-  buffer.clear();
-  append_formatted_value(buffer, value, tilde_inversion, trailing_blanks);
 }
 
 void print_value(Output& out, std::string_view value, bool tilde_inversion,

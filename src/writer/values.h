@@ -28,11 +28,7 @@ int trim_trailing_blanks(std::string& text);
 void print_value(Output& out, std::string_view value, bool tilde_inversion,
                  bool trailing_blanks);
 
-// The same text as print_value, into `buffer` (its content is replaced).
-void format_value(std::string& buffer, std::string_view value, bool tilde_inversion,
-                  bool trailing_blanks);
-
-// Appends the formatted value to `buffer`.
+// Appends the same text as print_value to `buffer`.
 void append_formatted_value(std::string& buffer, std::string_view value,
                             bool tilde_inversion, bool trailing_blanks);
 
