@@ -12,12 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 #include <vector>
-
-// Compares two values of one field of `length` bytes each, as sort() does:
-// negative, 0 or positive. Both are read up to their first NUL.
-int compare_field_values(std::string_view a, std::string_view b, bool case_sensitive);
 
 class SortedEntries {
  public:
