@@ -7,9 +7,9 @@
 //   part 0      DB.HDR
 //   part 1      DB.INX
 //   part 2      DB.DTA
-//   part 3      the words after "DB", split at NUL ("@DB" names the same
-//               database as the related one; "!CRITERIA" is a file too;
-//               "--" words are long options)
+//   part 3      the words after "DB", split at NUL, long options among them
+//               ("@DB" names the same database as the related one;
+//               "!CRITERIA" is a file too)
 //   part 4      the selection criteria, read as standard input would be
 //   parts 5-7   REL.HDR, REL.INX, REL.DTA: a second database that "@REL"
 //               names as the related one
@@ -82,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (probe.record_length > k_max_record_length) return 0;
   }
 
-  // The long options are taken out of the words first, as rondax_main does.
+  // The long options are taken out of the words as the run takes them, so
+  // that exports, sorted reports and code pages are reached too.
   std::vector<std::string> words = command_words(parts[3]);
   ReportDefinition report;
   report.long_options = take_long_options(words);

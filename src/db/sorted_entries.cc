@@ -68,18 +68,6 @@ void sort_by_prefix(SortKey* keys, SortKey* spare, size_t n) {
 
 }  // namespace
 
-int compare_field_values(std::string_view a, std::string_view b, bool case_sensitive) {
-  const FoldTable fold = make_fold_table(case_sensitive);
-  const size_t n = std::max(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    const unsigned char x = i < a.size() ? fold[static_cast<unsigned char>(a[i])] : 0;
-    const unsigned char y = i < b.size() ? fold[static_cast<unsigned char>(b[i])] : 0;
-    if (x != y) return x - y;
-    if (x == 0) return 0;
-  }
-  return 0;
-}
-
 void SortedEntries::reserve(size_t count) {
   try {
     if (row_size_ > 0 && count > rows_.max_size() / row_size_) return;
@@ -96,6 +84,7 @@ char* SortedEntries::add(bool matched) {
     throw std::bad_alloc();
   }
   matched_.push_back(matched ? 1 : 0);
+  if (row_size_ == 0) return &no_bytes_;
   rows_.resize(rows_.size() + row_size_);
   return rows_.data() + rows_.size() - row_size_;
 }

@@ -12,12 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 #include <vector>
-
-// Compares two values of one field of `length` bytes each, as sort() does:
-// negative, 0 or positive. Both are read up to their first NUL.
-int compare_field_values(std::string_view a, std::string_view b, bool case_sensitive);
 
 class SortedEntries {
  public:
@@ -39,7 +34,9 @@ class SortedEntries {
   size_t row_size() const { return row_size_; }
 
   // The i-th entry in the order (index order before sort()).
-  const char* row(size_t i) const { return rows_.data() + entry(i) * row_size_; }
+  const char* row(size_t i) const {
+    return row_size_ == 0 ? &no_bytes_ : rows_.data() + entry(i) * row_size_;
+  }
   bool matched(size_t i) const { return matched_[entry(i)] != 0; }
   // The place in index order of the i-th entry in the order.
   size_t index_position(size_t i) const { return entry(i); }
@@ -51,4 +48,5 @@ class SortedEntries {
   std::vector<char> rows_;
   std::vector<char> matched_;
   std::vector<uint32_t> order_;  // entries in sorted order; empty before sort()
+  char no_bytes_ = 0;            // where the rows of no bytes are
 };

@@ -10,32 +10,44 @@
 
 namespace {
 
-int sign(int v) { return (v > 0) - (v < 0); }
-
-TEST(SortedEntriesTest, CompareFieldValues) {
+// Two values of one field, NUL-filled to its length as the scan copies them,
+// added in both orders: which one the order puts first. Equal values keep
+// their index order.
+TEST(SortedEntriesTest, OrderOfTwoValues) {
   struct Case {
     const char* label;
     std::string a, b;
     bool case_sensitive;
-    int expected;  // sign of the result
+    int order;  // -1: a first, 1: b first, 0: equal
   };
   const Case cases[] = {
       {"equal", "Smith", "Smith", false, 0},
-      {"case folded", "smith", "SMITH", false, 0},
-      {"case kept", "smith", "SMITH", true, 1},
+      {"equal when folded", "smith", "SMITH", false, 0},
+      {"upper case first when case kept", "smith", "SMITH", true, 1},
       {"bracket after letters when folded", "[", "z", false, 1},
       {"underscore after letters when folded", "_", "Z", false, 1},
       {"underscore before lower case when case kept", "_", "a", true, -1},
       {"bytes are unsigned", "\xE9", "z", false, 1},
-      {"shorter prefix first", "AB", "ABC", false, -1},
-      {"value ends at its first NUL", std::string("AB\0X", 4), std::string("AB\0Y", 4), false, 0},
-      {"NUL before blank", std::string("AB\0", 3), "AB ", false, -1},
-      {"trailing blank counts", "AB ", "AB", false, 1},
-      {"digits before letters", "9", "A", false, -1},
+      {"shorter prefix first", "ABC", "AB", false, 1},
+      {"end of value before blank", "AB ", "AB", false, 1},
+      {"digits before letters", "A", "9", false, 1},
+      {"decided after eight bytes", "12345678b", "12345678a", false, 1},
+      {"folded after eight bytes", "12345678a", "12345678A", false, 0},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(sign(compare_field_values(c.a, c.b, c.case_sensitive)), c.expected) << c.label;
-    EXPECT_EQ(sign(compare_field_values(c.b, c.a, c.case_sensitive)), -c.expected) << c.label;
+    for (bool a_added_first : {true, false}) {
+      SortedEntries entries(10);
+      for (const std::string* value : a_added_first ? std::vector{&c.a, &c.b}
+                                                     : std::vector{&c.b, &c.a}) {
+        std::string bytes = *value;
+        bytes.resize(10, '\0');
+        bytes.copy(entries.add(value == &c.a), 10);  // matched marks a
+      }
+      entries.sort(c.case_sensitive);
+      const bool a_first = c.order == 0 ? a_added_first : c.order < 0;
+      EXPECT_EQ(entries.matched(0), a_first)
+          << c.label << (a_added_first ? "" : ", b added first");
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -24,6 +25,21 @@ constexpr auto k_blanks = [] {
   for (char& c : run) c = ' ';
   return run;
 }();
+// Whether a byte of the text is 128 or above: only those change in UTF-8.
+bool has_high_byte(const char* data, size_t size) {
+  constexpr uint64_t k_high_bits = 0x8080808080808080;
+  size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t piece;
+    memcpy(&piece, data + i, 8);
+    if (piece & k_high_bits) return true;
+  }
+  for (; i < size; ++i) {
+    if (static_cast<unsigned char>(data[i]) >= 128) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 Output::Output(int fd, bool write_through, bool utf8_terminal)
@@ -49,7 +65,7 @@ void Output::append_slowly(const char* data, size_t size) {
     return;
   }
   check_signals();
-  if (glyphs_) {
+  if (glyphs_ && has_high_byte(data, size)) {
     transcoded_.clear();
     glyphs_->append_utf8(transcoded_, std::string_view(data, size));
     data = transcoded_.data();

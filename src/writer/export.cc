@@ -32,12 +32,7 @@ constexpr std::array<unsigned char, 256> k_byte_kinds = [] {
 
 }  // namespace
 
-void append_export_text(std::string& out, std::string_view text, const CodePage* page) {
-  size_t begin = 0;
-  size_t end = text.size();
-  while (begin < end && text[begin] == ' ') ++begin;
-  while (end > begin && text[end - 1] == ' ') --end;
-  text = text.substr(begin, end - begin);
+void append_utf8_text(std::string& out, std::string_view text, const CodePage* page) {
   if (page == nullptr) {
     out.append(text);
     return;
@@ -55,6 +50,14 @@ void append_export_text(std::string& out, std::string_view text, const CodePage*
   out.append(text.substr(plain));
 }
 
+std::string_view cut_blanks(std::string_view text) {
+  size_t begin = 0;
+  size_t end = text.size();
+  while (begin < end && text[begin] == ' ') ++begin;
+  while (end > begin && text[end - 1] == ' ') --end;
+  return text.substr(begin, end - begin);
+}
+
 ExportWriter::ExportWriter(const ReportDefinition& report)
     : report_(report),
       page_(report.code_page ? &*report.code_page : nullptr),
@@ -66,14 +69,14 @@ ExportWriter::ExportWriter(const ReportDefinition& report)
       header = db.fields[static_cast<size_t>(field.field_index)].name;
     }
     names_.emplace_back();
-    append_export_text(names_.back(), header, page_);
+    append_utf8_text(names_.back(), header, page_);
   }
   const Database& related = report.related;
   for (const RelatedField& field : report.related_fields) {
     names_.emplace_back();
     if (field.field_index >= 0 && field.field_index < related.field_count()) {
-      append_export_text(names_.back(), related.fields[static_cast<size_t>(field.field_index)].name,
-                         page_);
+      append_utf8_text(names_.back(), related.fields[static_cast<size_t>(field.field_index)].name,
+                       page_);
     }
   }
   for (const std::string& name : names_) {
@@ -86,7 +89,11 @@ ExportWriter::ExportWriter(const ReportDefinition& report)
 void ExportWriter::write_header(Output& out) const {
   if (json_) return;
   std::string line;
-  append_csv_row(line, names_);
+  for (size_t column = 0; column < names_.size(); ++column) {
+    if (column > 0) line.push_back(',');
+    append_csv_field(line, names_[column]);
+  }
+  end_csv_row(line, names_.size());
   out.write(line);
 }
 
@@ -107,11 +114,7 @@ std::string_view ExportWriter::column_text(std::string_view value, const Databas
 }
 
 void ExportWriter::append_column(size_t column, std::string_view text) {
-  size_t begin = 0;
-  size_t end = text.size();
-  while (begin < end && text[begin] == ' ') ++begin;
-  while (end > begin && text[end - 1] == ' ') --end;
-  text = text.substr(begin, end - begin);
+  text = cut_blanks(text);
   // Most values are ASCII with nothing to quote or escape: they are
   // appended as they are. The bytes that quoting or escaping looks for are
   // ASCII, so they are found in the code page bytes already.
@@ -120,7 +123,7 @@ void ExportWriter::append_column(size_t column, std::string_view text) {
   const bool special = (kinds & (json_ ? k_json_escaped : k_csv_quoted)) != 0;
   if (kinds & k_high) {
     utf8_.clear();
-    append_export_text(utf8_, text, page_);
+    append_utf8_text(utf8_, text, page_);
     text = utf8_;
   }
   if (json_) {
@@ -170,10 +173,8 @@ void ExportWriter::write_row(Output& out, const std::vector<FieldValues>& values
   }
   if (json_) {
     line_.append(column == 0 ? "{}\n" : "}\n");
-  } else if (column == 1 && line_.empty()) {
-    line_.append("\"\"\n");  // a row whose only field is empty
   } else {
-    line_.push_back('\n');
+    end_csv_row(line_, column);
   }
   out.write(line_);
 }

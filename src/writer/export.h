@@ -5,12 +5,12 @@
 // fields in the order given, then the related fields. Standard output gets
 // the rows only: no title, heading, page end, subtotal or total.
 //
-// A column's header is the field's label when one was given, else its name
-// as the definition holds it; a related field's name. A value is what a
-// detail line shows with its trailing blanks cut (tilde inversion as set),
-// then cut of the blanks at its start too; a translated CATEGORY# code gives
-// its description, cut of blanks at both ends. Headers and values are
-// converted from the code page to UTF-8.
+// A column's header is the field's label when one was given (as given),
+// else its name as the definition holds it; a related field's name. A value
+// is what a detail line shows with its trailing blanks cut (tilde inversion
+// as set), then cut of the blanks at its start too; a translated CATEGORY#
+// code gives its description, cut of blanks at both ends. Headers and values
+// are converted from the code page to UTF-8.
 
 #include <string>
 #include <string_view>
@@ -22,9 +22,12 @@
 class CodePage;
 class Output;
 
-// Appends `text` (code page bytes) to `out` in UTF-8 with the blanks at both
-// of its ends cut; null `page`: the bytes as they are.
-void append_export_text(std::string& out, std::string_view text, const CodePage* page);
+// Appends `text` (code page bytes) to `out` in UTF-8; null `page`: the bytes
+// as they are.
+void append_utf8_text(std::string& out, std::string_view text, const CodePage* page);
+
+// `text` without the blanks at both of its ends.
+std::string_view cut_blanks(std::string_view text);
 
 class ExportWriter {
  public:

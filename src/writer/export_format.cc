@@ -35,16 +35,9 @@ void append_csv_field(std::string& out, std::string_view field) {
   out.push_back('"');
 }
 
-void append_csv_row(std::string& out, const std::vector<std::string>& fields) {
-  if (fields.size() == 1 && fields[0].empty()) {
-    out.append("\"\"\n");
-    return;
-  }
-  for (size_t i = 0; i < fields.size(); ++i) {
-    if (i > 0) out.push_back(',');
-    append_csv_field(out, fields[i]);
-  }
-  out.push_back('\n');
+void end_csv_row(std::string& row, size_t columns) {
+  if (columns == 1 && row.empty()) row.append("\"\"");
+  row.push_back('\n');
 }
 
 void append_json_string(std::string& out, std::string_view text) {
@@ -69,16 +62,4 @@ void append_json_string(std::string& out, std::string_view text) {
   }
   out.append(text.substr(plain));
   out.push_back('"');
-}
-
-void append_json_row(std::string& out, const std::vector<std::string>& names,
-                     const std::vector<std::string>& values) {
-  out.push_back('{');
-  for (size_t i = 0; i < names.size() && i < values.size(); ++i) {
-    if (i > 0) out.push_back(',');
-    append_json_string(out, names[i]);
-    out.push_back(':');
-    append_json_string(out, values[i]);
-  }
-  out.append("}\n");
 }

@@ -13,20 +13,16 @@
 // are written as \b \f \n \r \t or \u00xx (lower-case hex); nothing else is
 // escaped, so UTF-8 passes as it is.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
 // Appends `field` to `out` in its CSV form (quoted only when it must be).
 void append_csv_field(std::string& out, std::string_view field);
 
-// Appends one CSV row of `fields`, with its line end.
-void append_csv_row(std::string& out, const std::vector<std::string>& fields);
+// Ends a CSV row: `row` holds its `columns` fields, joined by ",". A row
+// whose only field is empty gets "" so that its line is not empty.
+void end_csv_row(std::string& row, size_t columns);
 
 // Appends `text` as a JSON string, quotes included.
 void append_json_string(std::string& out, std::string_view text);
-
-// Appends one JSON object of `names` and `values` (the same count), with its
-// line end.
-void append_json_row(std::string& out, const std::vector<std::string>& names,
-                     const std::vector<std::string>& values);

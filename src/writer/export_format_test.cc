@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -34,24 +33,25 @@ TEST(ExportFormatTest, CsvFieldQuotedOnlyWhenItMustBe) {
   }
 }
 
-TEST(ExportFormatTest, CsvRows) {
+// A row's end: only a row of one empty field needs its quotes.
+TEST(ExportFormatTest, CsvRowEnds) {
   struct Case {
     const char* label;
-    std::vector<std::string> fields;
+    std::string row;
+    size_t columns;
     std::string out;
   };
   const Case cases[] = {
-      {"three fields", {"NAME", "CITY", "QTY"}, "NAME,CITY,QTY\n"},
-      {"empty fields between", {"", "x", ""}, ",x,\n"},
-      {"only field empty", {""}, "\"\"\n"},
-      {"only field set", {"x"}, "x\n"},
-      {"two empty fields", {"", ""}, ",\n"},
-      {"quoted among plain", {"a", "b,c", "d"}, "a,\"b,c\",d\n"},
+      {"three fields", "a,b,c", 3, "a,b,c\n"},
+      {"empty fields between", ",x,", 3, ",x,\n"},
+      {"only field empty", "", 1, "\"\"\n"},
+      {"only field set", "x", 1, "x\n"},
+      {"two empty fields", ",", 2, ",\n"},
   };
   for (const Case& c : cases) {
-    std::string out;
-    append_csv_row(out, c.fields);
-    EXPECT_EQ(out, c.out) << c.label;
+    std::string row = c.row;
+    end_csv_row(row, c.columns);
+    EXPECT_EQ(row, c.out) << c.label;
   }
 }
 
@@ -76,12 +76,6 @@ TEST(ExportFormatTest, JsonStringEscapes) {
     append_json_string(out, c.in);
     EXPECT_EQ(out, c.out) << c.label;
   }
-}
-
-TEST(ExportFormatTest, JsonRowInColumnOrderWithRepeatedNames) {
-  std::string out;
-  append_json_row(out, {"NAME", "Town", "NAME"}, {"Smith \"J\"", "", "Smith"});
-  EXPECT_EQ(out, "{\"NAME\":\"Smith \\\"J\\\"\",\"Town\":\"\",\"NAME\":\"Smith\"}\n");
 }
 
 }  // namespace

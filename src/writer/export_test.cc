@@ -31,11 +31,11 @@ TEST(ExportTextTest, BlanksCutAtBothEndsAndUtf8) {
   };
   for (const Case& c : cases) {
     std::string out = "<";
-    append_export_text(out, c.in, &*cp850);
+    append_utf8_text(out, cut_blanks(c.in), &*cp850);
     EXPECT_EQ(out, "<" + c.out) << c.label;
   }
   std::string raw;
-  append_export_text(raw, " S\x9B ", nullptr);
+  append_utf8_text(raw, cut_blanks(" S\x9B "), nullptr);
   EXPECT_EQ(raw, "S\x9B");
 }
 
@@ -56,7 +56,7 @@ ReportDefinition export_report(ExportFormat format) {
   category.label = "CATEGORY";  // the default label of the translated field
   ReportField quantity;
   quantity.field_index = 2;
-  quantity.label = "Menge \x94";
+  quantity.label = " Menge \x94";
   quantity.has_label = true;
   r.fields = {name, category, quantity};
   r.related.fields = {{"KEY", 0, 12}, {"TOWN", 12, 10}};
@@ -84,7 +84,7 @@ TEST(ExportWriterTest, CsvRows) {
   writer.write_row(out, values_of(r, {"Smith~John  ", "3 ", "   12"}), &town);
   writer.write_row(out, values_of(r, {"~abc", "7", "    "}), nullptr);
   EXPECT_EQ(out.text(),
-            "NAME,CATEGORY#,Menge \xC3\xB6,TOWN\n"
+            "NAME,CATEGORY#, Menge \xC3\xB6,TOWN\n"
             "John Smith,\"Out, of state\",12,Gen\xC3\xA8ve\n"
             "abc,7,,\n");
 }
@@ -98,7 +98,7 @@ TEST(ExportWriterTest, JsonRowsAndTildesKept) {
   writer.write_header(out);
   writer.write_row(out, values_of(r, {"Smith~John", "3", " \"5\""}), nullptr);
   EXPECT_EQ(out.text(),
-            "{\"NAME\":\"Smith~John\",\"CATEGORY#\":\"3\",\"Menge \xC3\xB6\":\"\\\"5\\\"\","
+            "{\"NAME\":\"Smith~John\",\"CATEGORY#\":\"3\",\" Menge \xC3\xB6\":\"\\\"5\\\"\","
             "\"TOWN\":\"\"}\n");
 }
 
