@@ -32,7 +32,6 @@ class ExactSum {
   void add(const ExactSum& other);
   void clear();
 
-  int decimals() const { return decimals_; }
   // The text: "-" when below zero, the integer digits ("0" when there are
   // none), then "." and the decimals when there are any.
   void append_text(std::string& out) const;
@@ -55,7 +54,7 @@ class ExactSum {
   }
   void add_rescaled(int64_t scaled, int decimals);
   void add_big(bool negative, Limbs magnitude, int decimals);
-  SumValue add_long_number(std::string_view digits, size_t point, bool negative);
+  SumValue add_long_number(std::string_view number, size_t point, bool negative);
   void make_big();
   void scale_big_to(int decimals);
 
