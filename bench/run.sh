@@ -30,6 +30,10 @@
 # CUSTNO; the summary report of REGION STATE CITY with --sort against the
 # same report without it (CPU time). Target: with <= 2.5x without. The sorted
 # report must be the report of case 1, byte for byte.
+#
+# Case 5, sums: the report of case 1 on a copy whose AMOUNT is 10 characters
+# long, with and without --sum=AMOUNT (CPU time). Target: with <= 1.3x
+# without. The "Sums: " line must be the total of the data file's AMOUNT.
 set -euo pipefail
 export LC_ALL=C
 
@@ -84,6 +88,7 @@ gen() { python3 "$here/gen_bench_db.py" "$@"; }
 [[ -f CUSTOMER.DTA ]] || gen related CUSTOMER
 [[ -f ORDERN.DTA ]] || gen keyed ORDERN --keys numeric
 [[ -f CUSTN.DTA ]] || gen related CUSTN --keys numeric
+[[ -f SUMS.DTA ]] || gen summary SUMS --amount10
 
 # --- timing: each command runs once to warm the page cache, then `reps`
 # times, the commands interleaved so that a slow moment of the machine hits
@@ -261,6 +266,25 @@ check "--sort within 2.5x" \
       "$(awk -v a="${cpu[sorted]}" -v b="${cpu[plain]}" 'BEGIN { print (a <= 2.5 * b) ? 0 : 1 }')"
 cmp -s out.txt sorted.txt && same_sort=0 || same_sort=1
 check "the sorted report is the report of the database sorted by its fields" "$same_sort"
+
+echo "== case 5: the summary report of case 1 with --sum of a 10-character field ($reps runs, median CPU time)"
+cpu_times . nosum sum0.txt "$rondax SUMS REGION STATE CITY" \
+          sum sum1.txt "$rondax SUMS REGION STATE CITY --sum=AMOUNT"
+printf '  %-44s %9s %9s\n' "command" "CPU ms" "wall ms"
+printf '  %-44s %9s %9s\n' "rondax SUMS REGION STATE CITY" "${cpu[nosum]}" "${wall[nosum]}"
+printf '  %-44s %9s %9s\n' "... --sum=AMOUNT" "${cpu[sum]}" "${wall[sum]}"
+r_sum=$(ratio "${cpu[sum]}" "${cpu[nosum]}")
+echo "  with / without = ${r_sum}x (target <= 1.3)"
+check "--sum within 1.3x" \
+      "$(awk -v a="${cpu[sum]}" -v b="${cpu[nosum]}" 'BEGIN { print (a <= 1.3 * b) ? 0 : 1 }')"
+# The grand total of AMOUNT (2 decimals everywhere) in cents, from the data file.
+want=$(gawk 'BEGIN { RS = "\r" } length($0) == 119 { v = substr($0, 60, 10); gsub(/[ .]/, "", v); s += v }
+             END { printf "AMOUNT=%d.%02d", int(s / 100), s % 100 }' SUMS.DTA)
+got=$(sed -n 's/^ *Sums: //p' sum1.txt)
+check "Sums: line is the total of the data file ($got)" "$([[ $got == "$want" ]] && echo 0 || echo 1)"
+lines0=$(grep -cE '^ *[0-9]+ records? +ha(s|ve) ' sum0.txt || true)
+lines1=$(grep -cE '^ *[0-9]+ records? +ha(s|ve) .*; sum AMOUNT=[0-9]+\.[0-9][0-9]$' sum1.txt || true)
+check "every subtotal line with its sum ($lines1 of $lines0)" "$(( lines0 == lines1 ? 0 : 1 ))"
 
 echo "== $(nproc) cores; $(uname -sr)"
 exit "$fail"

@@ -38,6 +38,8 @@ class SortedEntries {
     return row_size_ == 0 ? &no_bytes_ : rows_.data() + entry(i) * row_size_;
   }
   bool matched(size_t i) const { return matched_[entry(i)] != 0; }
+  // The place in index order of the i-th entry in the order.
+  size_t index_position(size_t i) const { return entry(i); }
 
  private:
   size_t entry(size_t i) const { return order_.empty() ? i : order_[i]; }

@@ -93,6 +93,9 @@ struct ReportDefinition {
   // The code page of the databases' text; none when iconv cannot open the
   // default one (bytes are then shown as they are).
   std::optional<CodePage> code_page;
+  // --sum: the summed fields, as indices in the primary field table, in the
+  // order named (a field named twice is there twice).
+  std::vector<int> sum_fields;
 
   int report_field_count() const { return static_cast<int>(fields.size()); }
 };

@@ -21,6 +21,7 @@
 #include "platform/output.h"
 #include "platform/signals.h"
 #include "run/record_input.h"
+#include "run/record_sums.h"
 #include "run/record_values.h"
 #include "select/evaluate.h"
 #include "writer/detail.h"
@@ -43,7 +44,7 @@ class Scan {
       begin_rows();
       while (next_selected_entry()) {
         const char* record = input_.record(cursor_.record_number());
-        take_record(record, record_selected(record));
+        take_record(record, record_selected(record), record);
       }
     }
     finish();
@@ -55,13 +56,13 @@ class Scan {
   void run_sorted();
   bool next_selected_entry();
   bool record_selected(const char* record);
-  void take_record(const char* bytes, bool matched);
+  void take_record(const char* bytes, bool matched, const char* summed);
   void begin_rows();
   void write_row();
   void flush_pending_lines();
   void close_groups(int first_changed, bool matched);
   void open_headings(bool primary_changed, bool secondary_changed);
-  void take_selected_record();
+  void take_selected_record(const char* summed);
   void finish();
 
   const ReportDefinition& report_;
@@ -79,6 +80,7 @@ class Scan {
   IndexCursor cursor_;
   RecordValues values_;
   RecordInput input_;
+  RecordSums sums_;
   // A key change seen on a record that is not selected.
   bool pending_primary_ = false;
   bool pending_secondary_ = false;
@@ -112,7 +114,9 @@ Scan::Scan(const ReportDefinition& report, ScanState& state, Output& out)
       cursor_(report.primary.index_fd, report.primary.field_count(),
               state.primary_buffers.index_entry),
       values_(report, state.values, compared_, state.primary_buffers.data_record.size()),
-      input_(report.primary, state.primary_buffers, values_.fields_inside()) {
+      input_(report.primary, state.primary_buffers, values_.fields_inside()),
+      sums_(report, state, compared_, state.primary_buffers.data_record.size(),
+            report.long_options.export_format == ExportFormat::none) {
   state.count_digits = count_digits(report.primary);
   state.current_slot = 0;
   if (report.related_field_count > 0) prepare_related_lookup(report, state.related);
@@ -125,6 +129,8 @@ Scan::Scan(const ReportDefinition& report, ScanState& state, Output& out)
 // its record test; then it takes the entries in the order of their values.
 void Scan::run_sorted() {
   SortedEntries entries(values_.row_size());
+  // The summed fields' bytes of each entry, in index order.
+  std::vector<char> summed;
   struct stat st;
   const size_t entry_size = 2 * static_cast<size_t>(report_.primary.field_count()) + 2;
   if (fstat(report_.primary.index_fd, &st) == 0 && st.st_size > 0) {
@@ -133,13 +139,16 @@ void Scan::run_sorted() {
   while (next_selected_entry()) {
     const char* record = input_.record(cursor_.record_number());
     values_.copy_row(record, entries.add(record_selected(record)));
+    sums_.copy_row(record, summed);
   }
   entries.sort(settings_.case_sensitive);
   values_.take_rows();
+  sums_.take_rows();
   begin_rows();
   for (size_t i = 0; i < entries.size(); ++i) {
     check_signals();
-    take_record(entries.row(i), entries.matched(i));
+    take_record(entries.row(i), entries.matched(i),
+                summed.data() + entries.index_position(i) * sums_.row_size());
   }
 }
 
@@ -172,10 +181,11 @@ bool Scan::record_selected(const char* record) {
 }
 
 // One record in scan order (`bytes`: the record, or its row in a sorted
-// scan): its values are taken and compared, the groups that its changes end
-// are closed, and a selected record gets its headings and its line. In an
-// export a selected record gets its row and nothing else is written.
-void Scan::take_record(const char* bytes, bool matched) {
+// scan; `summed`: the record, or its summed fields' row): its values are
+// taken and compared, the groups that its changes end are closed, and a
+// selected record gets its headings, its line and its place in the sums. In
+// an export a selected record gets its row and nothing else is written.
+void Scan::take_record(const char* bytes, bool matched, const char* summed) {
   const int first_changed = values_.take(bytes);
   if (export_) {
     if (matched) write_row();
@@ -188,7 +198,7 @@ void Scan::take_record(const char* bytes, bool matched) {
   const bool secondary_changed = first_changed <= 1 && compared_ > 1;
   if (matched) {
     open_headings(primary_changed, secondary_changed);
-    take_selected_record();
+    take_selected_record(summed);
   } else {
     // Kept for the next selected record, so that it opens the heading
     // the change called for.
@@ -232,6 +242,7 @@ void Scan::close_groups(int first_changed, bool matched) {
         print_subtotal(report_, state_, out_, level, field.break_count);
       }
       field.break_count = 0;
+      sums_.close(level);
     }
     if (values_.last_differs(level)) field.last = field.current;
     field.break_count += matched ? 1 : 0;
@@ -259,9 +270,11 @@ void Scan::open_headings(bool primary_changed, bool secondary_changed) {
   pending_secondary_ = false;
 }
 
-// A selected record: its detail line, and its count in the grand total.
-void Scan::take_selected_record() {
+// A selected record: its detail line, its count in the grand total and its
+// values in the sums.
+void Scan::take_selected_record(const char* summed) {
   if (detail_) build_detail_line(report_, state_, out_);
+  sums_.add(summed);
   ++total_matched_;
 }
 
@@ -275,6 +288,7 @@ void Scan::finish() {
     if (field.break_count > 0 && (!detail_ || settings_.subtotal_flags[level])) {
       print_subtotal(report_, state_, out_, level, field.break_count);
     }
+    sums_.close(level);
   }
   print_grand_total(report_, state_, out_, total_matched_);
 }

@@ -25,6 +25,7 @@
 #include "reportdef/command_line.h"
 #include "reportdef/layout.h"
 #include "select/criteria.h"
+#include "writer/sums.h"
 
 namespace {
 
@@ -115,6 +116,12 @@ void run_setup(const std::vector<std::string>& args, const TerminalInfo& termina
   db.name = name;
   db.file_base = base;
   disable_translation_without_descriptions(db);
+
+  const SumFieldLookup sums = look_up_sum_fields(db.fields, report.long_options.sum_names);
+  for (const std::string& unmatched : sums.unmatched) {
+    console_printf("%s does not match a field's name in the database\n", unmatched.c_str());
+  }
+  report.sum_fields = sums.fields;
 
   const int count = parse_command_line(args, terminal.stdout_is_terminal, report,
                                        console_page_lines(terminal.stdout_rows));
