@@ -6,7 +6,7 @@
 # Environment: REPS (repetitions per command, default 21; the median is
 # reported), BUILD_DIR (default build-bench beside this folder), RONDAX (time
 # this binary instead of building one), CASES (the cases to run, by name;
-# default all of them: summary detail related small).
+# default all of them: summary detail related small export sort sums).
 #
 # Every figure is the CPU time (user + system) of the measured process alone,
 # as the kernel accounts it when the process ends (bench/cpu_time.c starts it
@@ -26,6 +26,12 @@
 #            file, against bench/detail_floor.c writing the same lines
 #   related  65,535 headings with and without related words
 #   small    the summary report of 1,000 records against GNU datamash
+#   export   the 65,535 records as CSV and JSON Lines against the detail
+#            report of the same fields
+#   sort     the summary report with --sort on a database sorted by another
+#            field, against the same report without it
+#   sums     the summary report with --sum of a 10-character field, against
+#            the same report without it
 set -euo pipefail
 export LC_ALL=C
 
@@ -34,7 +40,7 @@ repo=$(dirname "$here")
 build=${BUILD_DIR:-$repo/build-bench}
 work=${1:-${TMPDIR:-/tmp}/rondax-bench}
 reps=${REPS:-21}
-cases=${CASES:-summary detail related small}
+cases=${CASES:-summary detail related small export sort sums}
 
 # The tools compared with are installed from the distribution when missing
 # (before detaching below, so that sudo can still ask).
@@ -87,6 +93,8 @@ gen() { python3 "$here/gen_bench_db.py" "$@"; }
 [[ -f SALES.DTA ]] || gen summary SALES
 [[ -f x/SALES.DTA ]] || gen summary x/SALES --shuffle
 [[ -f SALES1K.DTA && -f SALES1K.csv ]] || gen summary SALES1K --records 1000 --csv SALES1K.csv
+[[ -f c/SALES.DTA ]] || gen summary c/SALES --by-custno
+[[ -f SUMS.DTA ]] || gen summary SUMS --amount10
 [[ -f ORDERS.DTA ]] || gen keyed ORDERS
 [[ -f CUSTOMER.DTA ]] || gen related CUSTOMER
 [[ -f ORDERN.DTA ]] || gen keyed ORDERN --keys numeric
@@ -262,6 +270,70 @@ case_small() {
        }' out1k.txt | cmp -s - datamash.txt && same=0 || same=1
   check "faster than datamash" "$(awk -v r="$r" 'BEGIN { print (r < 1) ? 0 : 1 }')"
   check "city counts equal datamash's ($(wc -l <datamash.txt) groups)" "$same"
+}
+
+case_export() {
+  echo "== export: 65,535 records of 8 fields against the detail report ($reps runs, median CPU time)"
+  local all_fields="REGION STATE CITY CUSTNO PRODUCT QTY AMOUNT NOTES" r_csv r_json
+  # shellcheck disable=SC2086  # the field words are separate arguments
+  {
+    add detail -i /dev/null -o detail.txt -e /dev/null -- "$rondax" SALES /D /A1 /L0 /W200 $all_fields
+    add csv -i /dev/null -o export.csv -e /dev/null -- "$rondax" SALES --csv $all_fields
+    add json -i /dev/null -o export.json -e /dev/null -- "$rondax" SALES --json $all_fields
+  }
+  measure
+  row "rondax SALES /D /A1 /L0 /W200 (8 fields)" "${ms[detail]} ms"
+  row "rondax SALES --csv (8 fields)" "${ms[csv]} ms"
+  row "rondax SALES --json (8 fields)" "${ms[json]} ms"
+  r_csv=$(ratio csv detail)
+  r_json=$(ratio json detail)
+  echo "  csv / detail = ${r_csv}x (target <= 1.5), json / detail = ${r_json}x"
+  check "export within 1.5x of the detail report" "$(at_most "$r_csv" 1.5)"
+  check "export: a header and 65,535 rows ($(wc -l <export.csv) lines)" \
+        "$(( $(wc -l <export.csv) == 65536 && $(wc -l <export.json) == 65535 ? 0 : 1 ))"
+  echo "  export.csv: first lines:"
+  sed -n '1,3p' export.csv | sed 's/^/    | /'
+}
+
+case_sort() {
+  echo "== sort: summary report with --sort on a database sorted by another field ($reps runs, median CPU time)"
+  # In the folder of the database, so that the title is the one of the
+  # summary case, whose report (out.txt) the sorted one must be.
+  add plain -C c -i /dev/null -o ../unsorted.txt -e /dev/null -- "$rondax" SALES REGION STATE CITY
+  add sorted -C c -i /dev/null -o ../sorted.txt -e /dev/null -- \
+    "$rondax" SALES REGION STATE CITY --sort
+  measure
+  row "rondax SALES REGION STATE CITY" "${ms[plain]} ms"
+  row "rondax SALES REGION STATE CITY --sort" "${ms[sorted]} ms"
+  local r_sort same_sort
+  r_sort=$(ratio sorted plain)
+  echo "  with / without --sort = ${r_sort}x (target <= 2.5), peak RSS with --sort ${kib[sorted]} KiB;" \
+       "the unsorted report: $(wc -l <unsorted.txt) lines"
+  check "--sort within 2.5x" "$(at_most "$r_sort" 2.5)"
+  [[ -f out.txt ]] || "$rondax" SALES REGION STATE CITY </dev/null >out.txt 2>/dev/null
+  cmp -s out.txt sorted.txt && same_sort=0 || same_sort=1
+  check "the sorted report is the report of the database sorted by its fields" "$same_sort"
+}
+
+case_sums() {
+  echo "== sums: the summary report with --sum of a 10-character field ($reps runs, median CPU time)"
+  add nosum -i /dev/null -o sum0.txt -e /dev/null -- "$rondax" SUMS REGION STATE CITY
+  add sum -i /dev/null -o sum1.txt -e /dev/null -- "$rondax" SUMS REGION STATE CITY --sum=AMOUNT
+  measure
+  row "rondax SUMS REGION STATE CITY" "${ms[nosum]} ms"
+  row "... --sum=AMOUNT" "${ms[sum]} ms"
+  local r_sum want got lines0 lines1
+  r_sum=$(ratio sum nosum)
+  echo "  with / without = ${r_sum}x (target <= 1.3)"
+  check "--sum within 1.3x" "$(at_most "$r_sum" 1.3)"
+  # The grand total of AMOUNT (2 decimals everywhere) in cents, from the data file.
+  want=$(gawk 'BEGIN { RS = "\r" } length($0) == 119 { v = substr($0, 60, 10); gsub(/[ .]/, "", v); s += v }
+               END { printf "AMOUNT=%d.%02d", int(s / 100), s % 100 }' SUMS.DTA)
+  got=$(sed -n 's/^ *Sums: //p' sum1.txt)
+  check "Sums: line is the total of the data file ($got)" "$([[ $got == "$want" ]] && echo 0 || echo 1)"
+  lines0=$(grep -cE '^ *[0-9]+ records? +ha(s|ve) ' sum0.txt || true)
+  lines1=$(grep -cE '^ *[0-9]+ records? +ha(s|ve) .*; sum AMOUNT=[0-9]+\.[0-9][0-9]$' sum1.txt || true)
+  check "every subtotal line with its sum ($lines1 of $lines0)" "$(( lines0 == lines1 ? 0 : 1 ))"
 }
 
 for c in $cases; do

@@ -52,10 +52,33 @@ long database_length(const ReportDefinition& report, const ReportField& field) {
   return report.primary.fields[static_cast<size_t>(field.field_index)].length;
 }
 
+// The "NAME=TOTAL, ..." list of --sum, NAME as in the definition.
+template <typename Sink>
+void lay_out_sums(const ReportDefinition& report, const std::vector<ExactSum>& sums, Sink& sink) {
+  for (size_t i = 0; i < sums.size() && i < report.sum_fields.size(); ++i) {
+    if (i > 0) sink.text(", ");
+    sink.text(report.primary.fields[static_cast<size_t>(report.sum_fields[i])].name);
+    sink.text("=");
+    sink.sum(sums[i]);
+  }
+}
+
+// With --sum, "; sum " and the group's totals, after the shown values.
+template <typename Sink>
+void lay_out_sum_text(const ReportDefinition& report, const ScanState& state, int level,
+                      Sink& sink) {
+  const std::vector<ExactSum>& sums = state.values[static_cast<size_t>(level)].sums;
+  if (!report.sum_fields.empty() && !sums.empty()) {
+    sink.text("; sum ");
+    lay_out_sums(report, sums, sink);
+  }
+}
+
 // The shown values of the subtotal line of `level`, laid out once for both
 // the measuring and the printing: "LABEL=value" for each shown level,
-// outermost last, parted by " & ". `sink` has text(string_view) and
-// value(field, value).
+// outermost last, parted by " & "; then, with --sum, "; sum " and the
+// group's totals. `sink` has text(string_view), value(field, value) and
+// sum(ExactSum).
 template <typename Sink>
 void lay_out_values(const ReportDefinition& report, const ScanState& state, int level,
                     Sink& sink) {
@@ -67,6 +90,7 @@ void lay_out_values(const ReportDefinition& report, const ScanState& state, int 
     sink.value(field, value_text(state.values[static_cast<size_t>(i)].last));
     if (i != lowest) sink.text(" & ");
   }
+  lay_out_sum_text(report, state, level, sink);
 }
 
 // Counts the columns. The blanks written after a short description are not
@@ -79,6 +103,7 @@ struct MeasuringSink {
     width += field_value_width(report.primary, field.field_index, value,
                                report.settings.trailing_blanks);
   }
+  void sum(const ExactSum& total) { width += total.text_length(); }
 };
 
 struct PrintingSink {
@@ -90,6 +115,12 @@ struct PrintingSink {
     print_field_value(out, report.primary, field.field_index, value, s.tilde_inversion,
                       s.trailing_blanks, s.trailing_blanks ? database_length(report, field) : 0);
   }
+  void sum(const ExactSum& total) {
+    text_.clear();
+    total.append_text(text_);
+    out.write(text_);
+  }
+  std::string text_;
 };
 
 // The shown values of the subtotal line of `level` as most lines have them:
@@ -129,16 +160,18 @@ namespace {
 // plain_shown_values gives it: asked once per line.
 long line_width(const ReportDefinition& report, const ScanState& state, int level, bool plain) {
   long width = state.count_digits + k_count_text_extra + indentation(report, level);
+  MeasuringSink sink{report};
   if (plain) {
     const int lowest = lowest_shown_level(report, level);
     for (int i = level; i >= lowest; --i) {
       width += static_cast<long>(report.fields[static_cast<size_t>(i)].label.size() + 1 +
                                  state.values[static_cast<size_t>(i)].last.size());
     }
-    return width + 3L * (level - lowest);
+    width += 3L * (level - lowest);
+    lay_out_sum_text(report, state, level, sink);
+  } else {
+    lay_out_values(report, state, level, sink);
   }
-  MeasuringSink sink{report};
-  lay_out_values(report, state, level, sink);
   return width + sink.width;
 }
 
@@ -146,6 +179,7 @@ void print_line_text(const ReportDefinition& report, const ScanState& state, Out
                      int level, int64_t count, bool plain) {
   write_count(out, count, state.count_digits);
   out.write(count == 1 ? " record  has  " : " records have ");
+  PrintingSink sink{report, out, {}};
   if (plain) {
     const int lowest = lowest_shown_level(report, level);
     for (int i = level; i >= lowest; --i) {
@@ -154,8 +188,8 @@ void print_line_text(const ReportDefinition& report, const ScanState& state, Out
       out.write(state.values[static_cast<size_t>(i)].last);
       if (i != lowest) out.write(" & ");
     }
+    lay_out_sum_text(report, state, level, sink);
   } else {
-    PrintingSink sink{report, out};
     lay_out_values(report, state, level, sink);
   }
   out.put('\n');
@@ -236,6 +270,28 @@ void print_grand_total(const ReportDefinition& report, ScanState& state, Output&
     out.blanks(current_margin(report, state.page));
     out.printf("There are a total of %lld matching records in the database\n",
                static_cast<long long>(total_matched));
+    if (!report.sum_fields.empty()) {
+      out.blanks(current_margin(report, state.page));
+      out.write("Sums: ");
+      PrintingSink sink{report, out, {}};
+      lay_out_sums(report, state.report_sums, sink);
+      out.put('\n');
+    }
   }
   if (report.page.use_form_feeds) out.put('\f');
+  report_values_not_numbers(report, state, out);
+}
+
+void report_values_not_numbers(const ReportDefinition& report, const ScanState& state,
+                               Output& out) {
+  bool flushed = false;
+  for (size_t i = 0; i < state.not_numbers.size() && i < report.sum_fields.size(); ++i) {
+    if (state.not_numbers[i] == 0) continue;
+    // The lines follow the end of the report on the screen too.
+    if (!flushed) out.flush();
+    flushed = true;
+    const FieldDef& field = report.primary.fields[static_cast<size_t>(report.sum_fields[i])];
+    console_printf("%s: %lld values are not numbers and were left out\n", field.name.c_str(),
+                   static_cast<long long>(state.not_numbers[i]));
+  }
 }
