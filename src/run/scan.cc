@@ -51,7 +51,7 @@ class Scan {
         const char* record = read_record();
         if (counts_only_ && values_.as_before(record) && !heading_needed(false) &&
             !pending_secondary_) {
-          record = count_unchanged_run();
+          record = count_unchanged_run(record);
           if (record == nullptr) break;
         }
         take_record(record, record_selected(record), record);
@@ -72,7 +72,7 @@ class Scan {
     return input_.record(cursor_.record_number());
   }
   bool heading_needed(bool primary_changed) const;
-  const char* count_unchanged_run();
+  const char* count_unchanged_run(const char* first);
   const char* end_unchanged_run(int64_t run, const char* next);
   bool record_selected(const char* record);
   void take_record(const char* bytes, bool matched, const char* summed);
@@ -96,8 +96,8 @@ class Scan {
   const int compared_;
   // An empty list selects every entry and record; the tests are then not called.
   const bool select_all_;
-  // A summary report without criteria and sums: most records only count
-  // (see count_unchanged_run).
+  // A summary report without criteria: most records only count and add
+  // their sums (see count_unchanged_run).
   const bool counts_only_;
   IndexCursor cursor_;
   RecordValues values_;
@@ -133,7 +133,7 @@ Scan::Scan(const ReportDefinition& report, ScanState& state, Output& out)
       detail_(settings_.detail_mode),
       compared_(level_count(report)),
       select_all_(report.selection.alternatives.empty()),
-      counts_only_(!detail_ && select_all_ && report.sum_fields.empty() &&
+      counts_only_(!detail_ && select_all_ &&
                    report.long_options.export_format == ExportFormat::none),
       cursor_(report.primary.index_fd, report.primary.field_count(),
               state.primary_buffers.index_entry),
@@ -305,15 +305,16 @@ bool Scan::heading_needed(bool primary_changed) const {
 // criteria, a record whose report fields hold the bytes of the record before
 // changes no value and closes no group; on a page that needs no heading for
 // it, all the general steps would do is count it in every open group and in
-// the total, and the page stays as it is for the records after it. Most
-// records of a summary report are such records: the run that starts with
-// the current one is counted here, and the first record after it that is
-// not such a record is returned (null at the end of the index). Entries
+// the total and add its sums, and the page stays as it is for the records
+// after it. Most records of a summary report are such records: the run that
+// starts with `first` is counted here, and the first record after it that
+// is not such a record is returned (null at the end of the index). Entries
 // that lie whole in the index block are taken in one step here
 // (counts_only_ means that no criteria test them); the others, and the end,
 // take next_selected_entry's reads.
-const char* Scan::count_unchanged_run() {
-  int64_t run = 1;  // the record that starts it
+const char* Scan::count_unchanged_run(const char* first) {
+  int64_t run = 1;
+  sums_.add(first);
   const char* record = nullptr;
   for (;;) {
     check_signals();
@@ -325,6 +326,7 @@ const char* Scan::count_unchanged_run() {
     }
     record = read_record();
     if (!values_.as_before(record)) return end_unchanged_run(run, record);
+    sums_.add(record);
     ++run;
   }
 }

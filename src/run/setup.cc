@@ -49,14 +49,17 @@ void allocate_value(std::string& buffer, int32_t length, int64_t record_length,
 // The code page of the databases' text: the last --codepage=N, else the
 // variable RONDAX_CODEPAGE when it is set and not empty, else 437. A named
 // code page that is not one of the known ones, or that iconv cannot open,
-// ends the run.
-std::optional<CodePage> choose_code_page(const LongOptions& options) {
+// ends the run. 437 by default is made only when it is `needed`: its table
+// costs iconv a conversion of every byte, and without a UTF-8 terminal,
+// --utf8 or an export nothing reads it.
+std::optional<CodePage> choose_code_page(const LongOptions& options, bool needed) {
   std::optional<std::string> typed = options.code_page;
   if (!typed) {
     const char* variable = getenv("RONDAX_CODEPAGE");
     if (variable != nullptr && *variable != '\0') typed = variable;
   }
   if (!typed) {
+    if (!needed) return std::nullopt;
     const CodePage* page = code_page_437();
     return page ? std::optional<CodePage>(*page) : std::nullopt;
   }
@@ -89,7 +92,11 @@ void run_setup(const std::vector<std::string>& args, const TerminalInfo& termina
   for (const std::string& word : report.long_options.invalid) {
     console_printf("Invalid option: %s\n", word.c_str());
   }
-  report.code_page = choose_code_page(report.long_options);
+  const LongOptions& options = report.long_options;
+  const bool utf8_terminal =
+      terminal.utf8 && (terminal.stderr_is_terminal || terminal.stdout_is_terminal);
+  report.code_page = choose_code_page(
+      options, utf8_terminal || options.utf8 || options.export_format != ExportFormat::none);
   show_glyphs(report, terminal, out);
   if (args.size() < 2) {
     show_usage();
