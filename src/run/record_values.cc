@@ -56,6 +56,17 @@ void copy_field(std::string& value, const char* source, size_t readable) {
       copy_without_nul(value.data(), source, readable)) {
     return;
   }
+  if (readable == value.size() && readable >= 4 && readable < 8) {
+    // Two words of four, overlapping, when neither holds a NUL.
+    uint32_t x, y;
+    memcpy(&x, source, 4);
+    memcpy(&y, source + readable - 4, 4);
+    if (((((x - 0x01010101u) & ~x) | ((y - 0x01010101u) & ~y)) & 0x80808080u) == 0) {
+      memcpy(value.data(), &x, 4);
+      memcpy(value.data() + readable - 4, &y, 4);
+      return;
+    }
+  }
   if (readable < 8) {
     // A few bytes: a plain loop costs less than the calls.
     char* to = value.data();

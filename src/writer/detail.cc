@@ -68,12 +68,21 @@ void append_detail_value(const ReportDefinition& report, const ReportField& fiel
 // words before them (see plain_bytes).
 bool copy_plain(char* to, const char* from, size_t n) {
   if (n < 8) {
-    bool plain = true;
-    for (size_t i = 0; i < n; ++i) {
-      to[i] = from[i];
-      plain = plain && from[i] != '\0' && from[i] != '~';
+    if (n < 4) {
+      bool plain = true;
+      for (size_t i = 0; i < n; ++i) {
+        to[i] = from[i];
+        plain = plain && from[i] != '\0' && from[i] != '~';
+      }
+      return plain;
     }
-    return plain;
+    // Two words of four, overlapping.
+    uint32_t x, y;
+    memcpy(&x, from, 4);
+    memcpy(&y, from + n - 4, 4);
+    memcpy(to, &x, 4);
+    memcpy(to + n - 4, &y, 4);
+    return plain_bytes(from, n);
   }
   constexpr uint64_t k_ones = 0x0101010101010101;
   constexpr uint64_t k_highs = 0x8080808080808080;
@@ -108,14 +117,13 @@ bool append_plain_group(const ReportDefinition& report, const ScanState& state, 
               state.values[static_cast<size_t>(i)].current.size() +
               (i + 1 < end && field.separator != k_separator_none ? 1 : 0);
   }
+  // Blanks first: the indents are then in place.
   const size_t at = line.size();
-  line.resize(at + length);
+  line.append(length, ' ');
   char* to = line.data() + at;
   for (int i = first; i < end; ++i) {
     const ReportField& field = report.fields[static_cast<size_t>(i)];
-    const size_t indent = static_cast<size_t>(std::max(0, field.indent));
-    memset(to, ' ', indent);
-    to += indent;
+    to += static_cast<size_t>(std::max(0, field.indent));
     const std::string& value = state.values[static_cast<size_t>(i)].current;
     if (!copy_plain(to, value.data(), value.size())) {
       line.resize(at);
