@@ -8,6 +8,18 @@ target_compile_options(rondax_options INTERFACE -Wall -Wextra -Wpedantic -Wshado
 if(RONDAX_WERROR)
   target_compile_options(rondax_options INTERFACE -Werror)
 endif()
+# The usual hardening of a Linux program: position-independent executables,
+# stack protection, fortified C library calls (which need the optimizer, so
+# not in Debug builds) and a read-only relocation table bound at start-up.
+option(RONDAX_HARDEN "Build with the usual hardening flags" ON)
+if(RONDAX_HARDEN)
+  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+  include(CheckPIESupported)
+  check_pie_supported()
+  target_compile_options(rondax_options INTERFACE -fstack-protector-strong
+    $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)
+  target_link_options(rondax_options INTERFACE LINKER:-z,relro,-z,now)
+endif()
 if(RONDAX_SANITIZE)
   target_compile_options(rondax_options INTERFACE
     -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)

@@ -19,10 +19,12 @@ char char_at(std::string_view word, size_t i) { return i < word.size() ? word[i]
 }  // namespace
 
 
+int console_page_lines(int rows) { return rows < 2 ? 24 : rows - 1; }
+
 int parse_command_line(const std::vector<std::string>& args, bool stdout_is_console,
-                       ReportDefinition& report) {
+                       ReportDefinition& report, int console_lines) {
   if (stdout_is_console) {
-    report.page.lines_per_page = 24;
+    report.page.lines_per_page = console_lines;
     report.page.pause_at_page_end = true;
     report.page.use_form_feeds = false;
   } else {

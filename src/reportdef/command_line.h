@@ -11,9 +11,13 @@
 #include "reportdef/report_definition.h"
 
 // Reads the words from index 2 of `args` (args[0] the program, args[1] the
-// database) into `report`. `stdout_is_console` decides the page defaults
-// (printer defaults and their message otherwise). Then validates the list and
-// plans the layout, and checks the related key. Returns the number of report
-// fields.
+// database) into `report`. `stdout_is_console` decides the page defaults:
+// pages of `console_lines` with a pause, or the printer defaults and their
+// message. Then validates the list and plans the layout, and checks the
+// related key. Returns the number of report fields.
 int parse_command_line(const std::vector<std::string>& args, bool stdout_is_console,
-                       ReportDefinition& report);
+                       ReportDefinition& report, int console_lines = 24);
+
+// The lines of a console page on a terminal of `rows` rows (0: unknown): all
+// but the one the pause prompt takes; 24, the DOS screen's, when unknown.
+int console_page_lines(int rows);

@@ -54,6 +54,33 @@ TEST(PageDefaults, ConsoleAndPrinter) {
   }
 }
 
+// A console page is the terminal's rows but the pause line; /L and /P still
+// decide when given.
+TEST(PageDefaults, ConsolePagesFollowTheTerminal) {
+  const int rows[][2] = {{0, 24}, {1, 24}, {2, 1}, {24, 23}, {25, 24}, {40, 39}, {65535, 65534}};
+  for (const auto& [terminal_rows, lines] : rows) {
+    EXPECT_EQ(console_page_lines(terminal_rows), lines) << terminal_rows << " rows";
+  }
+  struct Case {
+    std::vector<std::string> words;
+    bool console;
+    int lines;
+  } cases[] = {
+      {{}, true, 39}, {{}, false, 63}, {{"/L10"}, true, 10}, {{"/L0"}, true, 0},
+      {{"/P"}, true, 63}, {{"/P", "/L30"}, true, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.words));
+    ReportDefinition report;
+    report.primary = test_primary();
+    std::vector<std::string> args = {"rondax", "SALES"};
+    args.insert(args.end(), c.words.begin(), c.words.end());
+    FakeConsole console;
+    parse_command_line(args, c.console, report, 39);
+    EXPECT_EQ(report.page.lines_per_page, c.lines);
+  }
+}
+
 TEST(PageDefaults, PrinterMessageComesOnceBeforeOptionMessages) {
   ParseRun run = parse_words({"/X", "/1Q"}, false);
   EXPECT_EQ(run.text,

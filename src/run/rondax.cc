@@ -49,8 +49,8 @@ const char k_version_text[] =
 
 // --help or --version: the text on standard output and nothing on the
 // console, unless the text cannot be written.
-void answer(LongOptions::Answer answer, Output& out) {
-  if (answer == LongOptions::Answer::help) {
+void answer(LongOptions::Answer question, Output& out) {
+  if (question == LongOptions::Answer::help) {
     out.write(usage_text(true));
     out.write(k_long_options_line);
   } else {

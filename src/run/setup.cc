@@ -74,7 +74,8 @@ void run_setup(const std::vector<std::string>& args, const TerminalInfo& termina
   db.file_base = base;
   disable_translation_without_descriptions(db);
 
-  const int count = parse_command_line(args, terminal.stdout_is_terminal, report);
+  const int count = parse_command_line(args, terminal.stdout_is_terminal, report,
+                                       console_page_lines(terminal.stdout_rows));
   if (count == 0) {
     const bool show_categories =
         db.widest_description > 0 && report.settings.category_translation;

@@ -112,8 +112,8 @@ void PtyRun::start() {
 
   if (options_.controlling_terminal) {
     winsize size{};
-    size.ws_row = 24;
-    size.ws_col = 80;
+    size.ws_row = options_.rows;
+    size.ws_col = options_.columns;
     if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0)
       throw std::runtime_error(std::string("openpty: ") + strerror(errno));
     fcntl(master_, F_SETFD, FD_CLOEXEC);
