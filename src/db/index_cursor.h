@@ -86,8 +86,8 @@ class IndexCursor {
   size_t entry_size_;
   // Without fields a key read asks for nothing and so ends the index.
   bool in_block_entries_;
-  const char* key_;  // in the block (used in place) or entry_
-  bool number_in_place_ = false;    // the current entry's number is in the block
+  const char* key_;               // in the block (used in place) or entry_
+  bool number_in_place_ = false;  // the current entry's number is in the block
   uint16_t number_ = 0;
   int64_t position_ = 0;
 };

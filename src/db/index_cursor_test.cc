@@ -95,7 +95,9 @@ TEST(IndexCursorTest, KindsOfEntryAndRewind) {
   IndexCursor cursor(fd, 2, entry);
   std::string kinds;
   for (int i = 0; i < 5 && cursor.read_key() == 4; ++i) {
-    kinds += IndexCursor::is_trailer(cursor.key()) ? 'T' : IndexCursor::is_deleted(cursor.key()) ? 'D' : 'L';
+    kinds += IndexCursor::is_trailer(cursor.key())   ? 'T'
+             : IndexCursor::is_deleted(cursor.key()) ? 'D'
+                                                     : 'L';
     cursor.read_record_number();
   }
   EXPECT_EQ(kinds, "LDLTL");

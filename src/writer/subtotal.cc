@@ -57,8 +57,7 @@ long database_length(const ReportDefinition& report, const ReportField& field) {
 // outermost last, parted by " & ". `sink` has text(string_view) and
 // value(field, value).
 template <typename Sink>
-void lay_out_values(const ReportDefinition& report, const ScanState& state, int level,
-                    Sink& sink) {
+void lay_out_values(const ReportDefinition& report, const ScanState& state, int level, Sink& sink) {
   const int lowest = lowest_shown_level(report, level);
   for (int i = level; i >= lowest; --i) {
     const ReportField& field = report.fields[static_cast<size_t>(i)];

@@ -30,7 +30,8 @@ inline TestReport parsed_report(const Database& db, const std::vector<std::strin
   FakeConsole quiet;
   parse_command_line(args, false, r.def);
   for (const ReportField& field : r.def.fields) {
-    const auto length = static_cast<size_t>(db.fields[static_cast<size_t>(field.field_index)].length);
+    const auto length =
+        static_cast<size_t>(db.fields[static_cast<size_t>(field.field_index)].length);
     FieldValues values;
     values.current.assign(length, '\0');
     values.last.assign(length, '\0');
