@@ -35,10 +35,8 @@ class Scan {
   void run() {
     while (next_selected_entry()) {
       const char* record = input_.record(cursor_.record_number());
-      const bool matched =
-          select_all_ ||
-          record_matches(report_.primary.fields, std::string_view(record, input_.size()),
-                         report_.selection, settings_.case_sensitive, cursor_.position());
+      const bool matched = record_selected(record);
+      // Extraction and comparison: the first level whose value changed.
       const int first_changed = values_.take(record);
       if (first_changed < compared_) flush_pending_lines();
       close_groups(first_changed, matched);
@@ -61,6 +59,11 @@ class Scan {
  private:
   static int count_digits(const Database& db);
   bool next_selected_entry();
+  bool record_selected(const char* record) const {
+    return select_all_ ||
+           record_matches(report_.primary.fields, std::string_view(record, input_.size()),
+                          report_.selection, settings_.case_sensitive, cursor_.position());
+  }
   void flush_pending_lines();
   void close_groups(int first_changed, bool matched);
   void open_headings(bool primary_changed, bool secondary_changed);
