@@ -103,6 +103,19 @@ void write_count(Output& out, int64_t count, int width) {
   if (width < 0) out.blanks(-static_cast<long>(width) - length);
 }
 
+// Begins a new page (with the headings of the group being closed) when
+// `lines` more do not fit on this one.
+void ensure_room(const ReportDefinition& report, ScanState& state, Output& out, int level,
+                 long lines) {
+  const PageState& page = state.page;
+  const int lines_per_page = report.page.lines_per_page;
+  if (lines_per_page <= 0 || page.lines_used + lines <= lines_per_page) return;
+  print_page_heading(report, state, out, false);
+  // The continuation shows the keys of the group still being closed: their
+  // LAST values have not been replaced yet.
+  if (level > 0 && report.settings.key_flags[1]) print_secondary_heading(report, state, out);
+}
+
 }  // namespace
 
 long subtotal_line_width(const ReportDefinition& report, const ScanState& state, int level) {
@@ -119,17 +132,6 @@ void print_subtotal_values(const ReportDefinition& report, const ScanState& stat
   PrintingSink sink{report, out};
   lay_out_values(report, state, level, sink);
   out.put('\n');
-}
-
-void ensure_room(const ReportDefinition& report, ScanState& state, Output& out, int level,
-                 long lines) {
-  const PageState& page = state.page;
-  const int lines_per_page = report.page.lines_per_page;
-  if (lines_per_page <= 0 || page.lines_used + lines <= lines_per_page) return;
-  print_page_heading(report, state, out, false);
-  // The continuation shows the keys of the group still being closed: their
-  // LAST values have not been replaced yet.
-  if (level > 0 && report.settings.key_flags[1]) print_secondary_heading(report, state, out);
 }
 
 void print_subtotal(const ReportDefinition& report, ScanState& state, Output& out, int level,
