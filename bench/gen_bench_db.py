@@ -17,10 +17,14 @@ Every database has 8 fields and 120-byte records. The same arguments always
 give the same bytes (a private splitmix64 generator, no dependence on the
 Python version's random module).
 
-  gen_bench_db.py summary  PATH/NAME [--shuffle]
+  gen_bench_db.py summary  PATH/NAME [--shuffle] [--by-custno] [--amount10]
       65,535 sales records sorted by REGION, STATE, CITY: 5 regions, 50
       states, about 3,000 cities (report groups). --shuffle stores the data
       records in a random order (the index still walks them sorted).
+      --by-custno: the same records sorted by CUSTNO instead (index and
+      data file), so that a report on REGION STATE CITY needs --sort.
+      --amount10 makes AMOUNT 10 characters long (NOTES one shorter), the
+      field that the --sum case adds up.
   gen_bench_db.py keyed    PATH/NAME [--keys spread|numeric]
       65,535 order records, each with its own CUSTNO, sorted by CUSTNO.
   gen_bench_db.py related  PATH/NAME [--keys spread|numeric]
@@ -121,7 +125,7 @@ def write_database(path, fields, records, sort_field, order=None):
         f.write(index)
 
 
-def summary(path, shuffle):
+def summary(path, shuffle, by_custno=False, amount_length=9):
     rng = SplitMix(4)
     regions = ["North", "South", "East", "West", "Central"]
     states = []  # (region, code, [cities])
@@ -141,16 +145,20 @@ def summary(path, shuffle):
                      "%06d" % rng.below(1000000),
                      rng.choice(PRODUCTS) + " " + str(rng.below(100)),
                      "%5d" % (1 + rng.below(500)),
-                     "%9.2f" % (rng.below(10000000) / 100),
+                     "%*.2f" % (amount_length, rng.below(10000000) / 100),
                      rng.choice(WORDS) if rng.below(3) == 0 else ""))
     rows.sort(key=lambda v: (v[0].lower(), v[1].lower(), v[2].lower()))
+    sort_field = 0
+    if by_custno:
+        rows.sort(key=lambda v: v[3])
+        sort_field = 3
     fields = [("REGION", 10), ("STATE", 2), ("CITY", 16), ("CUSTNO", 6),
-              ("PRODUCT", 20), ("QTY", 5), ("AMOUNT", 9), ("NOTES", 51)]
+              ("PRODUCT", 20), ("QTY", 5), ("AMOUNT", amount_length), ("NOTES", 60 - amount_length)]
     order = None
     if shuffle:
         order = list(range(RECORDS))
         rng.shuffle(order)
-    write_database(path, fields, rows, 0, order)
+    write_database(path, fields, rows, sort_field, order)
 
 
 def customer_keys(style):
@@ -202,10 +210,12 @@ def main(argv):
     parser.add_argument("kind", choices=["summary", "keyed", "related"])
     parser.add_argument("path", help="directory and base name, e.g. /tmp/b/SALES")
     parser.add_argument("--shuffle", action="store_true")
+    parser.add_argument("--by-custno", action="store_true")
+    parser.add_argument("--amount10", action="store_true")
     parser.add_argument("--keys", choices=["spread", "numeric"], default="spread")
     args = parser.parse_args(argv)
     if args.kind == "summary":
-        summary(args.path, args.shuffle)
+        summary(args.path, args.shuffle, args.by_custno, 10 if args.amount10 else 9)
     elif args.kind == "keyed":
         keyed(args.path, args.keys)
     else:

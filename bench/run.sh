@@ -20,6 +20,20 @@
 # Twice: with random keys of A-Z0-9, whose two leading characters spread
 # over some 1,300 pairs, and with numeric keys 000001..065535, which share
 # a handful of leading pairs (the hard case for a lookup grouped by them).
+#
+# Case 3, export: the 65,535 records of case 1, all 8 fields, as CSV (and as
+# JSON Lines) against the detail report of the same fields (/D /A1 /L0, wide
+# enough for one line a record). CPU time of the process (cpu_times.py).
+# Target: CSV <= 1.5x the detail report.
+#
+# Case 4, sorted report: the records of case 1 in a database sorted by
+# CUSTNO; the summary report of REGION STATE CITY with --sort against the
+# same report without it (CPU time). Target: with <= 2.5x without. The sorted
+# report must be the report of case 1, byte for byte.
+#
+# Case 5, sums: the report of case 1 on a copy whose AMOUNT is 10 characters
+# long, with and without --sum=AMOUNT (CPU time). Target: with <= 1.3x
+# without. The "Sums: " line must be the total of the data file's AMOUNT.
 set -euo pipefail
 export LC_ALL=C
 
@@ -69,10 +83,12 @@ cd "$work"
 gen() { python3 "$here/gen_bench_db.py" "$@"; }
 [[ -f SALES.DTA ]] || gen summary SALES
 [[ -f x/SALES.DTA ]] || gen summary x/SALES --shuffle
+[[ -f c/SALES.DTA ]] || gen summary c/SALES --by-custno
 [[ -f ORDERS.DTA ]] || gen keyed ORDERS
 [[ -f CUSTOMER.DTA ]] || gen related CUSTOMER
 [[ -f ORDERN.DTA ]] || gen keyed ORDERN --keys numeric
 [[ -f CUSTN.DTA ]] || gen related CUSTN --keys numeric
+[[ -f SUMS.DTA ]] || gen summary SUMS --amount10
 
 # --- timing: each command runs once to warm the page cache, then `reps`
 # times, the commands interleaved so that a slow moment of the machine hits
@@ -204,6 +220,71 @@ for f in rel1.txt reln1.txt; do
 done
 echo "  rel1.txt: first lines:"
 sed -n '1,8p' rel1.txt | sed 's/^/    | /'
+
+# CPU time of commands run in folder $1 (cpu_times.py): its "NAME CPU_MS
+# WALL_MS STATUS" lines into the arrays cpu, wall and rc.
+declare -A cpu wall rc
+cpu_times() {
+  local dir=$1 name c w s
+  shift
+  while read -r name c w s; do
+    cpu[$name]=$c; wall[$name]=$w; rc[$name]=$s
+  done < <(cd "$dir" && python3 "$here/cpu_times.py" "$reps" "$@")
+}
+
+echo "== case 3: export of 65,535 records of 8 fields against the detail report ($reps runs, median CPU time)"
+all_fields="REGION STATE CITY CUSTNO PRODUCT QTY AMOUNT NOTES"
+cpu_times . detail detail.txt "$rondax SALES /D /A1 /L0 /W200 $all_fields" \
+          csv export.csv "$rondax SALES --csv $all_fields" \
+          json export.json "$rondax SALES --json $all_fields"
+printf '  %-44s %9s %9s\n' "command" "CPU ms" "wall ms"
+printf '  %-44s %9s %9s\n' "rondax SALES /D /A1 /L0 /W200 (8 fields)" "${cpu[detail]}" "${wall[detail]}"
+printf '  %-44s %9s %9s\n' "rondax SALES --csv (8 fields)" "${cpu[csv]}" "${wall[csv]}"
+printf '  %-44s %9s %9s\n' "rondax SALES --json (8 fields)" "${cpu[json]}" "${wall[json]}"
+r_csv=$(ratio "${cpu[csv]}" "${cpu[detail]}")
+r_json=$(ratio "${cpu[json]}" "${cpu[detail]}")
+echo "  csv / detail = ${r_csv}x (target <= 1.5), json / detail = ${r_json}x"
+check "export within 1.5x of the detail report" \
+      "$(awk -v a="${cpu[csv]}" -v b="${cpu[detail]}" 'BEGIN { print (a <= 1.5 * b) ? 0 : 1 }')"
+check "export: a header and 65,535 rows, status 0 ($(wc -l <export.csv) lines)" \
+      "$(( $(wc -l <export.csv) == 65536 && rc[csv] == 0 && rc[json] == 0 ? 0 : 1 ))"
+echo "  export.csv: first lines:"
+sed -n '1,3p' export.csv | sed 's/^/    | /'
+
+echo "== case 4: summary report with --sort on a database sorted by another field ($reps runs, median CPU time)"
+# In the folder of the database, so that the title is the same as in case 1.
+cpu_times c plain ../unsorted.txt "$rondax SALES REGION STATE CITY" \
+            sorted ../sorted.txt "$rondax SALES REGION STATE CITY --sort"
+rss_sort=$(cd c && peak_kib "$rondax" SALES REGION STATE CITY --sort)
+printf '  %-44s %9s %9s\n' "command" "CPU ms" "wall ms"
+printf '  %-44s %9s %9s\n' "rondax SALES REGION STATE CITY" "${cpu[plain]}" "${wall[plain]}"
+printf '  %-44s %9s %9s\n' "rondax SALES REGION STATE CITY --sort" "${cpu[sorted]}" "${wall[sorted]}"
+r_sort=$(ratio "${cpu[sorted]}" "${cpu[plain]}")
+echo "  with / without --sort = ${r_sort}x (target <= 2.5), peak RSS with --sort $rss_sort KiB;" \
+     "the unsorted report: $(wc -l <unsorted.txt) lines"
+check "--sort within 2.5x" \
+      "$(awk -v a="${cpu[sorted]}" -v b="${cpu[plain]}" 'BEGIN { print (a <= 2.5 * b) ? 0 : 1 }')"
+cmp -s out.txt sorted.txt && same_sort=0 || same_sort=1
+check "the sorted report is the report of the database sorted by its fields" "$same_sort"
+
+echo "== case 5: the summary report of case 1 with --sum of a 10-character field ($reps runs, median CPU time)"
+cpu_times . nosum sum0.txt "$rondax SUMS REGION STATE CITY" \
+          sum sum1.txt "$rondax SUMS REGION STATE CITY --sum=AMOUNT"
+printf '  %-44s %9s %9s\n' "command" "CPU ms" "wall ms"
+printf '  %-44s %9s %9s\n' "rondax SUMS REGION STATE CITY" "${cpu[nosum]}" "${wall[nosum]}"
+printf '  %-44s %9s %9s\n' "... --sum=AMOUNT" "${cpu[sum]}" "${wall[sum]}"
+r_sum=$(ratio "${cpu[sum]}" "${cpu[nosum]}")
+echo "  with / without = ${r_sum}x (target <= 1.3)"
+check "--sum within 1.3x" \
+      "$(awk -v a="${cpu[sum]}" -v b="${cpu[nosum]}" 'BEGIN { print (a <= 1.3 * b) ? 0 : 1 }')"
+# The grand total of AMOUNT (2 decimals everywhere) in cents, from the data file.
+want=$(gawk 'BEGIN { RS = "\r" } length($0) == 119 { v = substr($0, 60, 10); gsub(/[ .]/, "", v); s += v }
+             END { printf "AMOUNT=%d.%02d", int(s / 100), s % 100 }' SUMS.DTA)
+got=$(sed -n 's/^ *Sums: //p' sum1.txt)
+check "Sums: line is the total of the data file ($got)" "$([[ $got == "$want" ]] && echo 0 || echo 1)"
+lines0=$(grep -cE '^ *[0-9]+ records? +ha(s|ve) ' sum0.txt || true)
+lines1=$(grep -cE '^ *[0-9]+ records? +ha(s|ve) .*; sum AMOUNT=[0-9]+\.[0-9][0-9]$' sum1.txt || true)
+check "every subtotal line with its sum ($lines1 of $lines0)" "$(( lines0 == lines1 ? 0 : 1 ))"
 
 echo "== $(nproc) cores; $(uname -sr)"
 exit "$fail"

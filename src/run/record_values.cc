@@ -75,6 +75,7 @@ RecordValues::RecordValues(const ReportDefinition& report, std::vector<FieldValu
     readable_[f] = inside ? static_cast<size_t>(std::min(length, size - def.start)) : 0;
     span_begin = std::min(span_begin, def.start);
     span_end = std::max(span_end, def.start + length);
+    row_size_ += static_cast<size_t>(length);
   }
   fields_inside_ = span_begin >= 0 && span_end <= size;
   span_begin = std::max<int64_t>(span_begin, 0);
@@ -82,6 +83,27 @@ RecordValues::RecordValues(const ReportDefinition& report, std::vector<FieldValu
   span_begin_ = static_cast<size_t>(span_begin);
   previous_span_.assign(span_end > span_begin ? static_cast<size_t>(span_end - span_begin) : 0,
                         '\0');
+}
+
+void RecordValues::copy_row(const char* record, char* row) const {
+  for (size_t f = 0; f < values_.size(); ++f) {
+    const size_t length = values_[f].current.size();
+    const size_t n = strnlen(record + starts_[f], readable_[f]);
+    memcpy(row, record + starts_[f], n);
+    memset(row + n, 0, length - n);
+    row += length;
+  }
+}
+
+void RecordValues::take_rows() {
+  size_t start = 0;
+  for (size_t f = 0; f < values_.size(); ++f) {
+    starts_[f] = static_cast<int64_t>(start);
+    readable_[f] = values_[f].current.size();
+    start += readable_[f];
+  }
+  span_begin_ = 0;
+  previous_span_.assign(row_size_, '\0');
 }
 
 int RecordValues::take_changed(const char* record) {

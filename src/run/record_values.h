@@ -44,6 +44,15 @@ class RecordValues {
     return as_before_ ? compared_ : take_changed(record);
   }
 
+  // The report fields' values of a record one after the other, each as
+  // take() copies it (its bytes up to the first NUL, NUL-filled to the
+  // field's length): row_size() bytes. A sorted scan keeps these rows.
+  size_t row_size() const { return row_size_; }
+  void copy_row(const char* record, char* row) const;
+
+  // From here on take() is handed rows made by copy_row, not records.
+  void take_rows();
+
   // After take(): the bytes of the level's value differ from its LAST.
   bool last_differs(int level) const {
     return !as_before_ && !same_bytes_[static_cast<size_t>(level)];
@@ -59,6 +68,7 @@ class RecordValues {
   // them the record holds (all of them for the fields of a definition).
   std::vector<int64_t> starts_;
   std::vector<size_t> readable_;
+  size_t row_size_ = 0;
   // The span from the first field's start to the last one's end, and its
   // bytes in the record before.
   size_t span_begin_ = 0;

@@ -11,16 +11,21 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "db/index_cursor.h"
+#include "db/sorted_entries.h"
 #include "platform/exit.h"
 #include "platform/output.h"
 #include "platform/signals.h"
 #include "run/record_input.h"
+#include "run/record_sums.h"
 #include "run/record_values.h"
 #include "select/evaluate.h"
 #include "writer/detail.h"
+#include "writer/export.h"
 #include "writer/page_heading.h"
 #include "writer/related_lookup.h"
 #include "writer/secondary_heading.h"
@@ -33,24 +38,13 @@ class Scan {
   Scan(const ReportDefinition& report, ScanState& state, Output& out);
 
   void run() {
-    while (next_selected_entry()) {
-      const char* record = input_.record(cursor_.record_number());
-      const bool matched = record_selected(record);
-      // Extraction and comparison: the first level whose value changed.
-      const int first_changed = values_.take(record);
-      if (first_changed < compared_) flush_pending_lines();
-      close_groups(first_changed, matched);
-      // Most records change nothing: first_changed is then compared_.
-      const bool primary_changed = first_changed == 0 && compared_ > 0;
-      const bool secondary_changed = first_changed <= 1 && compared_ > 1;
-      if (matched) {
-        open_headings(primary_changed, secondary_changed);
-        take_selected_record();
-      } else {
-        // Kept for the next selected record, so that it opens the heading
-        // the change called for.
-        pending_primary_ = pending_primary_ || primary_changed;
-        pending_secondary_ = pending_secondary_ || secondary_changed;
+    if (sorted_) {
+      run_sorted();
+    } else {
+      begin_rows();
+      while (next_selected_entry()) {
+        const char* record = input_.record(cursor_.record_number());
+        take_record(record, record_selected(record), record);
       }
     }
     finish();
@@ -58,22 +52,26 @@ class Scan {
 
  private:
   static int count_digits(const Database& db);
+  static int level_count(const ReportDefinition& report);
+  void run_sorted();
   bool next_selected_entry();
-  bool record_selected(const char* record) const {
-    return select_all_ ||
-           record_matches(report_.primary.fields, std::string_view(record, input_.size()),
-                          report_.selection, settings_.case_sensitive, cursor_.position());
-  }
+  bool record_selected(const char* record);
+  void take_record(const char* bytes, bool matched, const char* summed);
+  void begin_rows();
+  void write_row();
   void flush_pending_lines();
   void close_groups(int first_changed, bool matched);
   void open_headings(bool primary_changed, bool secondary_changed);
-  void take_selected_record();
+  void take_selected_record(const char* summed);
   void finish();
 
   const ReportDefinition& report_;
   const ReportSettings& settings_;
   ScanState& state_;
   Output& out_;
+  // An export writes a row per selected record in place of the report.
+  std::optional<ExportWriter> export_;
+  const bool sorted_;
   const bool detail_;
   // The levels: the report fields whose changes close groups.
   const int compared_;
@@ -82,6 +80,7 @@ class Scan {
   IndexCursor cursor_;
   RecordValues values_;
   RecordInput input_;
+  RecordSums sums_;
   // A key change seen on a record that is not selected.
   bool pending_primary_ = false;
   bool pending_secondary_ = false;
@@ -96,21 +95,61 @@ int Scan::count_digits(const Database& db) {
   return snprintf(digits, sizeof digits, "%d", index_entry_count(index_length, db.field_count()));
 }
 
+// The levels: the key fields in detail mode, else every report field; none
+// in an export, which closes no groups.
+int Scan::level_count(const ReportDefinition& report) {
+  if (report.long_options.export_format != ExportFormat::none) return 0;
+  return report.settings.detail_mode ? report.settings.key_count : report.report_field_count();
+}
+
 Scan::Scan(const ReportDefinition& report, ScanState& state, Output& out)
     : report_(report),
       settings_(report.settings),
       state_(state),
       out_(out),
+      sorted_(report.long_options.sort),
       detail_(settings_.detail_mode),
-      compared_(detail_ ? settings_.key_count : report.report_field_count()),
+      compared_(level_count(report)),
       select_all_(report.selection.alternatives.empty()),
       cursor_(report.primary.index_fd, report.primary.field_count(),
               state.primary_buffers.index_entry),
       values_(report, state.values, compared_, state.primary_buffers.data_record.size()),
-      input_(report.primary, state.primary_buffers, values_.fields_inside()) {
+      input_(report.primary, state.primary_buffers, values_.fields_inside()),
+      sums_(report, state, compared_, state.primary_buffers.data_record.size(),
+            report.long_options.export_format == ExportFormat::none) {
   state.count_digits = count_digits(report.primary);
   state.current_slot = 0;
   if (report.related_field_count > 0) prepare_related_lookup(report, state.related);
+  if (report.long_options.export_format != ExportFormat::none) export_.emplace(report);
+}
+
+// A sorted scan reads the record of every entry that passes the key test
+// first, in index order (so that the reads, their failures and the rest of
+// a record cut short are those of the plain scan) and keeps its values and
+// its record test; then it takes the entries in the order of their values.
+void Scan::run_sorted() {
+  SortedEntries entries(values_.row_size());
+  // The summed fields' bytes of each entry, in index order.
+  std::vector<char> summed;
+  struct stat st;
+  const size_t entry_size = 2 * static_cast<size_t>(report_.primary.field_count()) + 2;
+  if (fstat(report_.primary.index_fd, &st) == 0 && st.st_size > 0) {
+    entries.reserve(static_cast<size_t>(st.st_size) / entry_size);
+  }
+  while (next_selected_entry()) {
+    const char* record = input_.record(cursor_.record_number());
+    values_.copy_row(record, entries.add(record_selected(record)));
+    sums_.copy_row(record, summed);
+  }
+  entries.sort(settings_.case_sensitive);
+  values_.take_rows();
+  sums_.take_rows();
+  begin_rows();
+  for (size_t i = 0; i < entries.size(); ++i) {
+    check_signals();
+    take_record(entries.row(i), entries.matched(i),
+                summed.data() + entries.index_position(i) * sums_.row_size());
+  }
 }
 
 // Reads entries until one that is live and whose key characters pass the
@@ -134,6 +173,56 @@ bool Scan::next_selected_entry() {
   }
 }
 
+// The record test, at the entry the cursor is on.
+bool Scan::record_selected(const char* record) {
+  return select_all_ ||
+         record_matches(report_.primary.fields, std::string_view(record, input_.size()),
+                        report_.selection, settings_.case_sensitive, cursor_.position());
+}
+
+// One record in scan order (`bytes`: the record, or its row in a sorted
+// scan; `summed`: the record, or its summed fields' row): its values are
+// taken and compared, the groups that its changes end are closed, and a
+// selected record gets its headings, its line and its place in the sums. In
+// an export a selected record gets its row and nothing else is written.
+void Scan::take_record(const char* bytes, bool matched, const char* summed) {
+  const int first_changed = values_.take(bytes);
+  if (export_) {
+    if (matched) write_row();
+    return;
+  }
+  if (first_changed < compared_) flush_pending_lines();
+  close_groups(first_changed, matched);
+  // Most records change nothing: first_changed is then compared_.
+  const bool primary_changed = first_changed == 0 && compared_ > 0;
+  const bool secondary_changed = first_changed <= 1 && compared_ > 1;
+  if (matched) {
+    open_headings(primary_changed, secondary_changed);
+    take_selected_record(summed);
+  } else {
+    // Kept for the next selected record, so that it opens the heading
+    // the change called for.
+    pending_primary_ = pending_primary_ || primary_changed;
+    pending_secondary_ = pending_secondary_ || secondary_changed;
+  }
+}
+
+// What comes before the first record: an export's header row.
+void Scan::begin_rows() {
+  if (export_) export_->write_header(out_);
+}
+
+// An export row. Its related columns come from the related record of its
+// own value of the first report field, found as for a heading.
+void Scan::write_row() {
+  const std::string* related = nullptr;
+  if (report_.related_field_count > 0 && !state_.values.empty() &&
+      find_related_record(report_, state_.related, state_.values[0].current)) {
+    related = &state_.related.buffers.data_record;
+  }
+  export_->write_row(out_, state_.values, related);
+}
+
 // A change of a level ends the set of records across: its lines are written
 // before the subtotals.
 void Scan::flush_pending_lines() {
@@ -153,6 +242,7 @@ void Scan::close_groups(int first_changed, bool matched) {
         print_subtotal(report_, state_, out_, level, field.break_count);
       }
       field.break_count = 0;
+      sums_.close(level);
     }
     if (values_.last_differs(level)) field.last = field.current;
     field.break_count += matched ? 1 : 0;
@@ -180,21 +270,25 @@ void Scan::open_headings(bool primary_changed, bool secondary_changed) {
   pending_secondary_ = false;
 }
 
-// A selected record: its detail line, and its count in the grand total.
-void Scan::take_selected_record() {
+// A selected record: its detail line, its count in the grand total and its
+// values in the sums.
+void Scan::take_selected_record(const char* summed) {
   if (detail_) build_detail_line(report_, state_, out_);
+  sums_.add(summed);
   ++total_matched_;
 }
 
 // The end of the report: the lines still waiting, the last group of every
-// level, the grand total.
+// level, the grand total. An export ends with its last row.
 void Scan::finish() {
+  if (export_) return;
   flush_pending_lines();
   for (int level = compared_ - 1; level >= 0; --level) {
     const FieldValues& field = state_.values[static_cast<size_t>(level)];
     if (field.break_count > 0 && (!detail_ || settings_.subtotal_flags[level])) {
       print_subtotal(report_, state_, out_, level, field.break_count);
     }
+    sums_.close(level);
   }
   print_grand_total(report_, state_, out_, total_matched_);
 }

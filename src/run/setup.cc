@@ -5,6 +5,8 @@
 
 #include "run/setup.h"
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "db/database_files.h"
@@ -12,14 +14,18 @@
 #include "db/definition_file.h"
 #include "db/structure_listing.h"
 #include "help/help.h"
+#include "platform/code_page.h"
 #include "platform/console.h"
+#include "platform/cp437.h"
 #include "platform/dos_text.h"
 #include "platform/exit.h"
 #include "platform/output.h"
+#include "platform/terminal.h"
 #include "platform/text_reader.h"
 #include "reportdef/command_line.h"
 #include "reportdef/layout.h"
 #include "select/criteria.h"
+#include "writer/sums.h"
 
 namespace {
 
@@ -40,6 +46,41 @@ void allocate_value(std::string& buffer, int32_t length, int64_t record_length,
   within_memory_or_fatal(failure, [&] { buffer.assign(static_cast<size_t>(length), '\0'); });
 }
 
+// The code page of the databases' text: the last --codepage=N, else the
+// variable RONDAX_CODEPAGE when it is set and not empty, else 437. A named
+// code page that is not one of the known ones, or that iconv cannot open,
+// ends the run.
+std::optional<CodePage> choose_code_page(const LongOptions& options) {
+  std::optional<std::string> typed = options.code_page;
+  if (!typed) {
+    const char* variable = getenv("RONDAX_CODEPAGE");
+    if (variable != nullptr && *variable != '\0') typed = variable;
+  }
+  if (!typed) {
+    const CodePage* page = code_page_437();
+    return page ? std::optional<CodePage>(*page) : std::nullopt;
+  }
+  std::optional<CodePage> page;
+  if (const std::optional<int> number = parse_code_page(*typed)) page = CodePage::open(*number);
+  if (!page) {
+    console_printf("Unknown code page: %s\n", typed->c_str());
+    exit_run(1);
+  }
+  return page;
+}
+
+// Who shows bytes 128-255 as the code page's glyphs: the console on a UTF-8
+// terminal; standard output on a UTF-8 terminal or under --utf8, except for an
+// export, which is UTF-8 already.
+void show_glyphs(const ReportDefinition& report, const TerminalInfo& terminal, Output& out) {
+  const CodePage* page = report.code_page ? &*report.code_page : nullptr;
+  set_console_glyphs(page);
+  const LongOptions& options = report.long_options;
+  const bool utf8 = options.utf8 || (terminal.stdout_is_terminal && terminal.utf8);
+  const bool exporting = options.export_format != ExportFormat::none;
+  out.set_glyphs(utf8 && !exporting ? page : nullptr);
+}
+
 }  // namespace
 
 void run_setup(const std::vector<std::string>& args, const TerminalInfo& terminal,
@@ -48,6 +89,8 @@ void run_setup(const std::vector<std::string>& args, const TerminalInfo& termina
   for (const std::string& word : report.long_options.invalid) {
     console_printf("Invalid option: %s\n", word.c_str());
   }
+  report.code_page = choose_code_page(report.long_options);
+  show_glyphs(report, terminal, out);
   if (args.size() < 2) {
     show_usage();
     exit_run(1);
@@ -73,6 +116,12 @@ void run_setup(const std::vector<std::string>& args, const TerminalInfo& termina
   db.name = name;
   db.file_base = base;
   disable_translation_without_descriptions(db);
+
+  const SumFieldLookup sums = look_up_sum_fields(db.fields, report.long_options.sum_names);
+  for (const std::string& unmatched : sums.unmatched) {
+    console_printf("%s does not match a field's name in the database\n", unmatched.c_str());
+  }
+  report.sum_fields = sums.fields;
 
   const int count = parse_command_line(args, terminal.stdout_is_terminal, report,
                                        console_page_lines(terminal.stdout_rows));

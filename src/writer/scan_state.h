@@ -10,6 +10,7 @@
 
 #include "db/database_files.h"
 #include "writer/related_lookup.h"
+#include "writer/sums.h"
 
 // One report field's values. Each buffer holds the field's length in bytes,
 // NUL-filled after the value; the text is up to the first NUL (value_text,
@@ -18,6 +19,8 @@ struct FieldValues {
   std::string current;      // the record being looked at
   std::string last;         // LAST: the group that is open
   int64_t break_count = 0;  // selected records of the open group
+  // --sum: per summed field, the sum over the open group (levels only).
+  std::vector<ExactSum> sums;
 };
 
 // Lines on the page and the page number.
@@ -36,4 +39,8 @@ struct ScanState {
   int count_digits = 0;  // width of every record count
   FileBuffers primary_buffers;
   RelatedLookup related;
+  // --sum: per summed field, the sum over the whole report and the count of
+  // the values that were not numbers.
+  std::vector<ExactSum> report_sums;
+  std::vector<int64_t> not_numbers;
 };

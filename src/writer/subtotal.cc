@@ -52,10 +52,22 @@ long database_length(const ReportDefinition& report, const ReportField& field) {
   return report.primary.fields[static_cast<size_t>(field.field_index)].length;
 }
 
+// The "NAME=TOTAL, ..." list of --sum, NAME as in the definition.
+template <typename Sink>
+void lay_out_sums(const ReportDefinition& report, const std::vector<ExactSum>& sums, Sink& sink) {
+  for (size_t i = 0; i < sums.size() && i < report.sum_fields.size(); ++i) {
+    if (i > 0) sink.text(", ");
+    sink.text(report.primary.fields[static_cast<size_t>(report.sum_fields[i])].name);
+    sink.text("=");
+    sink.sum(sums[i]);
+  }
+}
+
 // The shown values of the subtotal line of `level`, laid out once for both
 // the measuring and the printing: "LABEL=value" for each shown level,
-// outermost last, parted by " & ". `sink` has text(string_view) and
-// value(field, value).
+// outermost last, parted by " & "; then, with --sum, "; sum " and the
+// group's totals. `sink` has text(string_view), value(field, value) and
+// sum(ExactSum).
 template <typename Sink>
 void lay_out_values(const ReportDefinition& report, const ScanState& state, int level, Sink& sink) {
   const int lowest = lowest_shown_level(report, level);
@@ -65,6 +77,11 @@ void lay_out_values(const ReportDefinition& report, const ScanState& state, int 
     sink.text("=");
     sink.value(field, value_text(state.values[static_cast<size_t>(i)].last));
     if (i != lowest) sink.text(" & ");
+  }
+  const std::vector<ExactSum>& sums = state.values[static_cast<size_t>(level)].sums;
+  if (!report.sum_fields.empty() && !sums.empty()) {
+    sink.text("; sum ");
+    lay_out_sums(report, sums, sink);
   }
 }
 
@@ -78,6 +95,7 @@ struct MeasuringSink {
     width += field_value_width(report.primary, field.field_index, value,
                                report.settings.trailing_blanks);
   }
+  void sum(const ExactSum& total) { width += total.text_length(); }
 };
 
 struct PrintingSink {
@@ -89,6 +107,12 @@ struct PrintingSink {
     print_field_value(out, report.primary, field.field_index, value, s.tilde_inversion,
                       s.trailing_blanks, s.trailing_blanks ? database_length(report, field) : 0);
   }
+  void sum(const ExactSum& total) {
+    text_.clear();
+    total.append_text(text_);
+    out.write(text_);
+  }
+  std::string text_;
 };
 
 // The count as printf's "%*lld" writes it with `width`: right-aligned, or
@@ -129,7 +153,7 @@ void print_subtotal_values(const ReportDefinition& report, const ScanState& stat
                            int level, int64_t count) {
   write_count(out, count, state.count_digits);
   out.write(count == 1 ? " record  has  " : " records have ");
-  PrintingSink sink{report, out};
+  PrintingSink sink{report, out, {}};
   lay_out_values(report, state, level, sink);
   out.put('\n');
 }
@@ -185,6 +209,28 @@ void print_grand_total(const ReportDefinition& report, ScanState& state, Output&
     out.blanks(current_margin(report, state.page));
     out.printf("There are a total of %lld matching records in the database\n",
                static_cast<long long>(total_matched));
+    if (!report.sum_fields.empty()) {
+      out.blanks(current_margin(report, state.page));
+      out.write("Sums: ");
+      PrintingSink sink{report, out, {}};
+      lay_out_sums(report, state.report_sums, sink);
+      out.put('\n');
+    }
   }
   if (report.page.use_form_feeds) out.put('\f');
+  report_values_not_numbers(report, state, out);
+}
+
+void report_values_not_numbers(const ReportDefinition& report, const ScanState& state,
+                               Output& out) {
+  bool flushed = false;
+  for (size_t i = 0; i < state.not_numbers.size() && i < report.sum_fields.size(); ++i) {
+    if (state.not_numbers[i] == 0) continue;
+    // The lines follow the end of the report on the screen too.
+    if (!flushed) out.flush();
+    flushed = true;
+    const FieldDef& field = report.primary.fields[static_cast<size_t>(report.sum_fields[i])];
+    console_printf("%s: %lld values are not numbers and were left out\n", field.name.c_str(),
+                   static_cast<long long>(state.not_numbers[i]));
+  }
 }

@@ -18,5 +18,10 @@ void print_subtotal_values(const ReportDefinition& report, const ScanState& stat
                            int level, int64_t count);
 void print_subtotal(const ReportDefinition& report, ScanState& state, Output& out, int level,
                     int64_t count);
+// The grand total block (with the "Sums: " line of --sum) unless /S, the
+// final form feed, then report_values_not_numbers.
 void print_grand_total(const ReportDefinition& report, ScanState& state, Output& out,
                        int64_t total_matched);
+// On the console, per summed field that had values that were not numbers,
+// how many there were.
+void report_values_not_numbers(const ReportDefinition& report, const ScanState& state, Output& out);

@@ -5,12 +5,21 @@
 #include "writer/values.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "platform/dos_text.h"
 #include "platform/output.h"
 
 int trimmed_length(std::string_view text) {
   size_t n = text.size();
+  // Stored values are often mostly blanks: eight of them at a time first.
+  constexpr uint64_t k_eight_blanks = 0x2020202020202020;
+  while (n >= 8) {
+    uint64_t piece;
+    memcpy(&piece, text.data() + n - 8, 8);
+    if (piece != k_eight_blanks) break;
+    n -= 8;
+  }
   while (n > 0 && text[n - 1] == ' ') --n;
   return static_cast<int>(n);
 }
