@@ -45,7 +45,7 @@ bool values_differ(const std::string& a, const std::string& b, bool case_sensiti
 // fills it with NULs), so bytes equal to the record's mean there is nothing
 // to copy. Returns false when the value is sure to be as it was.
 [[gnu::always_inline]] inline bool copy_value(std::string& value, const char* source,
-                                             size_t readable) {
+                                              size_t readable) {
   if (readable == value.size() && equal_bytes(value.data(), source, readable)) return false;
   size_t n = strnlen(source, readable);
   memcpy(value.data(), source, n);

@@ -39,8 +39,8 @@ class RecordValues {
   int take(const char* record) {
     // The common case inline: the record holds the span as the record
     // before did, so nothing changed and no LAST needs replacing.
-    as_before_ = in_step_ && memcmp(record + span_begin_, previous_span_.data(),
-                                    previous_span_.size()) == 0;
+    as_before_ =
+        in_step_ && memcmp(record + span_begin_, previous_span_.data(), previous_span_.size()) == 0;
     return as_before_ ? compared_ : take_changed(record);
   }
 
