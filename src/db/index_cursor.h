@@ -23,8 +23,9 @@ class IndexCursor {
  public:
   // Reads the index on `fd` from its present offset. `entry` is the buffer
   // of the key parts that are not used in place; it is set to 2 x
-  // `field_count` NULs and must outlive the cursor.
-  IndexCursor(int fd, int field_count, std::string& entry);
+  // `field_count` NULs and must outlive the cursor. `block_size`: the bytes
+  // of one read of the file.
+  IndexCursor(int fd, int field_count, std::string& entry, size_t block_size = 1 << 16);
 
   // Back to the start of the file. False with errno set on failure.
   bool rewind();
@@ -113,8 +114,8 @@ class IndexCursor {
   size_t entry_size_;
   // Without fields a key read asks for nothing and so ends the index.
   bool in_block_entries_;
-  const char* key_;  // in the block (used in place) or entry_
-  bool number_in_place_ = false;    // the current entry's number is in the block
+  const char* key_;               // in the block (used in place) or entry_
+  bool number_in_place_ = false;  // the current entry's number is in the block
   uint16_t number_ = 0;
   int64_t position_ = 0;
 };

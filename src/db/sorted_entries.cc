@@ -14,7 +14,9 @@
 #include <limits>
 #include <new>
 #include <span>
-#include <stdexcept>
+
+#include "platform/dos_text.h"
+#include "platform/exit.h"
 
 namespace {
 
@@ -23,8 +25,9 @@ using FoldTable = std::array<unsigned char, 256>;
 FoldTable make_fold_table(bool case_sensitive) {
   FoldTable table{};
   for (int c = 0; c < 256; ++c) {
-    table[static_cast<size_t>(c)] = static_cast<unsigned char>(
-        !case_sensitive && c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    const char byte = static_cast<char>(c);
+    table[static_cast<size_t>(c)] =
+        static_cast<unsigned char>(case_sensitive ? byte : upper_ascii(byte));
   }
   return table;
 }
@@ -69,13 +72,12 @@ void sort_by_prefix(SortKey* keys, SortKey* spare, size_t n) {
 }  // namespace
 
 void SortedEntries::reserve(size_t count) {
-  try {
+  // Only room asked for ahead: without it the entries grow as they come.
+  within_memory([&] {
     if (row_size_ > 0 && count > rows_.max_size() / row_size_) return;
     rows_.reserve(count * row_size_);
     matched_.reserve(count);
-  } catch (const std::bad_alloc&) {
-  } catch (const std::length_error&) {
-  }
+  });
 }
 
 char* SortedEntries::add(bool matched) {

@@ -80,7 +80,8 @@ void copy_field(std::string& value, const char* source, size_t readable) {
   memset(value.data() + n, 0, value.size() - n);
 }
 
-bool copy_value(std::string& value, const char* source, size_t readable) {
+[[gnu::always_inline]] inline bool copy_value(std::string& value, const char* source,
+                                              size_t readable) {
   if (readable == value.size() && equal_bytes(value.data(), source, readable)) return false;
   copy_field(value, source, readable);
   return true;

@@ -5,7 +5,6 @@
 
 #include "run/setup.h"
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -53,20 +52,17 @@ void allocate_value(std::string& buffer, int32_t length, int64_t record_length,
 // costs iconv a conversion of every byte, and without a UTF-8 terminal,
 // --utf8 or an export nothing reads it.
 std::optional<CodePage> choose_code_page(const LongOptions& options, bool needed) {
-  std::optional<std::string> typed = options.code_page;
-  if (!typed) {
-    const char* variable = getenv("RONDAX_CODEPAGE");
-    if (variable != nullptr && *variable != '\0') typed = variable;
-  }
-  if (!typed) {
+  const std::optional<NamedCodePage> named = named_code_page(options.code_page);
+  if (!named) {
     if (!needed) return std::nullopt;
     const CodePage* page = code_page_437();
     return page ? std::optional<CodePage>(*page) : std::nullopt;
   }
+  const std::string& typed = named->typed;
   std::optional<CodePage> page;
-  if (const std::optional<int> number = parse_code_page(*typed)) page = CodePage::open(*number);
+  if (const std::optional<int> number = parse_code_page(typed)) page = CodePage::open(*number);
   if (!page) {
-    console_printf("Unknown code page: %s\n", typed->c_str());
+    console_printf("Unknown code page: %s\n", typed.c_str());
     exit_run(1);
   }
   return page;

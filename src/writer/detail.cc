@@ -53,8 +53,8 @@ void append_detail_value(const ReportDefinition& report, const ReportField& fiel
                          const std::string& value, std::string& line) {
   const ReportSettings& s = report.settings;
   const size_t begin = line.size();
-  append_field_value(line, report.primary, field.field_index, value_text(value),
-                     s.tilde_inversion, s.trailing_blanks, 0);
+  append_field_value(line, report.primary, field.field_index, value_text(value), s.tilde_inversion,
+                     s.trailing_blanks, 0);
   const bool category =
       field.field_index >= 0 && field.field_index == report.primary.category_field;
   if (category && s.trailing_blanks) {

@@ -126,13 +126,10 @@ bool holds_key(std::string_view record, const FieldDef& key_field, std::string_v
 
 // A failed read of a record that came from the positioning (an offset out of
 // range, a descriptor that cannot be positioned) rather than from the read.
-bool is_seek_error(int error) {
-  return error == EOVERFLOW || error == EINVAL || error == ESPIPE;
-}
+bool is_seek_error(int error) { return error == EOVERFLOW || error == EINVAL || error == ESPIPE; }
 
 bool key_field_valid(const ReportDefinition& report) {
-  return report.related_key_field >= 0 &&
-         report.related_key_field < report.related.field_count();
+  return report.related_key_field >= 0 && report.related_key_field < report.related.field_count();
 }
 
 size_t key_length(const ReportDefinition& report) {
@@ -145,7 +142,7 @@ size_t key_length(const ReportDefinition& report) {
 // (pair, record number), in index order; where the walk ended goes to
 // lookup.stop.
 std::vector<std::pair<uint16_t, uint16_t>> live_entries(const ReportDefinition& report,
-                                                         RelatedLookup& lookup) {
+                                                        RelatedLookup& lookup) {
   const Database& db = report.related;
   const size_t key_at = 2 * static_cast<size_t>(std::max(0, report.related_key_field));
   std::vector<std::pair<uint16_t, uint16_t>> live;

@@ -20,7 +20,7 @@ struct RelatedLookup {
   // What the lookups into a group learnt from its records; positions count
   // from the group's first candidate.
   struct Group {
-    uint32_t first = 0;      // the group's candidates: [first, last)
+    uint32_t first = 0;  // the group's candidates: [first, last)
     uint32_t last = 0;
     // Candidates [first, first + read) have had their records read and their
     // keys noted in first_with_key.
@@ -62,11 +62,11 @@ struct RelatedLookup {
   // Key field text (cut at its first NUL, NUL-filled) in a group -> the
   // group's first candidate that holds it.
   KeyTable first_with_key{0, 0};
-  std::string key;           // the key looked up, reused
-  std::string text;          // the key of a record being read, reused
-  std::string record;        // records not in the map are read into this
+  std::string key;     // the key looked up, reused
+  std::string text;    // the key of a record being read, reused
+  std::string record;  // records not in the map are read into this
   Stop stop = Stop::end;
-  int error = 0;             // errno of a seek or read error
+  int error = 0;  // errno of a seek or read error
 };
 
 // Builds the lookup (the related index grouped by its two key characters).

@@ -32,11 +32,11 @@ struct PageState {
 struct ScanState {
   std::vector<FieldValues> values;  // one per report field
   PageState page;
-  int current_slot = 0;             // the across-slot the next detail record fills
+  int current_slot = 0;  // the across-slot the next detail record fills
   // One buffer per line group; each starts empty with room for a line of
   // page_width characters, and grows when a line runs past that.
   std::vector<std::string> detail_lines;
-  int count_digits = 0;             // width of every record count
+  int count_digits = 0;  // width of every record count
   FileBuffers primary_buffers;
   RelatedLookup related;
   // --sum: per summed field, the sum over the whole report and the count of

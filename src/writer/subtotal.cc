@@ -80,8 +80,7 @@ void lay_out_sum_text(const ReportDefinition& report, const ScanState& state, in
 // group's totals. `sink` has text(string_view), value(field, value) and
 // sum(ExactSum).
 template <typename Sink>
-void lay_out_values(const ReportDefinition& report, const ScanState& state, int level,
-                    Sink& sink) {
+void lay_out_values(const ReportDefinition& report, const ScanState& state, int level, Sink& sink) {
   const int lowest = lowest_shown_level(report, level);
   for (int i = level; i >= lowest; --i) {
     const ReportField& field = report.fields[static_cast<size_t>(i)];
@@ -152,6 +151,19 @@ void write_count(Output& out, int64_t count, int width) {
   if (width < 0) out.blanks(-static_cast<long>(width) - length);
 }
 
+// Begins a new page (with the headings of the group being closed) when
+// `lines` more do not fit on this one.
+void ensure_room(const ReportDefinition& report, ScanState& state, Output& out, int level,
+                 long lines) {
+  const PageState& page = state.page;
+  const int lines_per_page = report.page.lines_per_page;
+  if (lines_per_page <= 0 || page.lines_used + lines <= lines_per_page) return;
+  print_page_heading(report, state, out, false);
+  // The continuation shows the keys of the group still being closed: their
+  // LAST values have not been replaced yet.
+  if (level > 0 && report.settings.key_flags[1]) print_secondary_heading(report, state, out);
+}
+
 }  // namespace
 
 namespace {
@@ -205,17 +217,6 @@ long subtotal_line_width(const ReportDefinition& report, const ScanState& state,
 void print_subtotal_values(const ReportDefinition& report, const ScanState& state, Output& out,
                            int level, int64_t count) {
   print_line_text(report, state, out, level, count, plain_shown_values(report, state, level));
-}
-
-void ensure_room(const ReportDefinition& report, ScanState& state, Output& out, int level,
-                 long lines) {
-  const PageState& page = state.page;
-  const int lines_per_page = report.page.lines_per_page;
-  if (lines_per_page <= 0 || page.lines_used + lines <= lines_per_page) return;
-  print_page_heading(report, state, out, false);
-  // The continuation shows the keys of the group still being closed: their
-  // LAST values have not been replaced yet.
-  if (level > 0 && report.settings.key_flags[1]) print_secondary_heading(report, state, out);
 }
 
 void print_subtotal(const ReportDefinition& report, ScanState& state, Output& out, int level,

@@ -11,8 +11,7 @@
 #include <string_view>
 
 #include "db/database.h"
-
-class Output;
+#include "platform/output.h"
 
 // The text of a value buffer: up to its first NUL.
 inline std::string_view value_text(const std::string& buffer) {
@@ -87,16 +86,39 @@ const std::string* translated_value(const Database& db, int field_index,
 
 // The value of field `field_index` of `db` as the report shows it: the
 // description of its category code (translated_value) followed by blanks up
-// to `description_width`, or else the value formatted (print_value).
-void print_field_value(Output& out, const Database& db, int field_index, std::string_view value,
-                       bool tilde_inversion, bool trailing_blanks, long description_width);
+// to `description_width`, or else the value formatted (print_value). Inline,
+// as every heading and subtotal line writes it.
+inline void print_field_value(Output& out, const Database& db, int field_index,
+                              std::string_view value, bool tilde_inversion, bool trailing_blanks,
+                              long description_width) {
+  if (const std::string* description = translated_value(db, field_index, value)) {
+    out.write(*description);
+    out.blanks(description_width - static_cast<long>(description->size()));
+  } else {
+    print_value(out, value, tilde_inversion, trailing_blanks);
+  }
+}
 
 // The same text, appended to `buffer`.
-void append_field_value(std::string& buffer, const Database& db, int field_index,
-                        std::string_view value, bool tilde_inversion, bool trailing_blanks,
-                        long description_width);
+inline void append_field_value(std::string& buffer, const Database& db, int field_index,
+                               std::string_view value, bool tilde_inversion, bool trailing_blanks,
+                               long description_width) {
+  if (const std::string* description = translated_value(db, field_index, value)) {
+    buffer += *description;
+    const long pad = description_width - static_cast<long>(description->size());
+    if (pad > 0) buffer.append(static_cast<size_t>(pad), ' ');
+  } else {
+    append_formatted_value(buffer, value, tilde_inversion, trailing_blanks);
+  }
+}
 
 // The columns print_field_value takes for the value, the blanks after a
 // description not counted.
-long field_value_width(const Database& db, int field_index, std::string_view value,
-                       bool trailing_blanks);
+inline long field_value_width(const Database& db, int field_index, std::string_view value,
+                              bool trailing_blanks) {
+  if (const std::string* description = translated_value(db, field_index, value)) {
+    return static_cast<long>(description->size());
+  }
+  // Tilde inversion keeps the length: only the trailing blanks count.
+  return trailing_blanks ? static_cast<long>(value.size()) : trimmed_length(value);
+}

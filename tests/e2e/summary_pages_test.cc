@@ -53,8 +53,12 @@ TEST(ConsolePages, PauseAtThePageEndAndBeforeTheTotal) {
                             state_block("CA", "Fresno") +
                             "1 record  has  CITY=Boulder    & STATE=CO  \n" + "\n" +
                             std::string(k_continue);
-  ASSERT_TRUE(run.press(k_continue, "x")) << visible(run.screen());
+  // The screen is read while the program waits for the key: once the key is
+  // typed, page 2 may already be on it.
+  ASSERT_TRUE(run.wait_for(k_continue)) << visible(run.screen());
   EXPECT_EQ(run.screen(), page1);
+  ASSERT_TRUE(run.wait_for_raw_mode());
+  run.type("x");
   const std::string page2 = k_sales_title + dashes(27) + "\n  1 record  has  STATE=CO  \n\n" +
                             std::string(k_continue);
   ASSERT_TRUE(run.press(k_continue, "\r")) << visible(run.screen());
