@@ -46,7 +46,7 @@ struct Database {
   std::string index_entry;          // 2 x field count key bytes (+ NUL from c_str)
   std::string data_record;          // record_length bytes (+ NUL from c_str)
   // Made by the first record read (db/database_files.h); shared by copies.
-  std::shared_ptr<const DataFileMap> data_map;
+  std::shared_ptr<DataFileMap> data_map;
 
   int field_count() const { return static_cast<int>(fields.size()); }
   const std::string& files() const { return file_base.empty() ? name : file_base; }

@@ -17,6 +17,7 @@
 
 #include "platform/exit.h"
 #include "platform/file_lookup.h"
+#include "platform/map_guard.h"
 #include "platform/signals.h"
 
 namespace {
@@ -49,16 +50,22 @@ bool allocate(std::string& buffer, int64_t size) {
 // The data file mapped read-only: records are copied from it instead of one
 // pread each. `bytes` is null when the file could not be mapped (not a
 // regular file, empty, or mmap failed); the records are then read with pread.
+// The map is guarded (platform/map_guard.h): when the file shrinks under it,
+// it is given up (`given_up`) and every later record is read from the file.
 struct DataFileMap {
   int fd = -1;                  // the descriptor this map was made for
   const char* bytes = nullptr;
   size_t size = 0;
+  int guard = -1;
+  bool given_up = false;
 
   DataFileMap() = default;
   DataFileMap(const DataFileMap&) = delete;
   DataFileMap& operator=(const DataFileMap&) = delete;
   ~DataFileMap() {
-    if (bytes != nullptr) munmap(const_cast<char*>(bytes), size);
+    if (bytes == nullptr) return;
+    unguard_map(guard);
+    munmap(const_cast<char*>(bytes), size);
   }
 };
 
@@ -66,7 +73,7 @@ namespace {
 
 // Maps db's data file once per descriptor. A failure only means that the
 // records are read with pread, so errno is left as it was.
-const DataFileMap& data_file_map(Database& db) {
+DataFileMap& data_file_map(Database& db) {
   if (db.data_map && db.data_map->fd == db.data_fd) return *db.data_map;
   const int saved_errno = errno;
   auto map = std::make_shared<DataFileMap>();
@@ -77,8 +84,15 @@ const DataFileMap& data_file_map(Database& db) {
     const size_t size = static_cast<size_t>(st.st_size);
     void* bytes = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, db.data_fd, 0);
     if (bytes != MAP_FAILED) {
-      map->bytes = static_cast<const char*>(bytes);
-      map->size = size;
+      map->guard = guard_map(bytes, size);
+      // A map that no guard watches is not read: a file cut short under it
+      // would end the process.
+      if (map->guard >= 0) {
+        map->bytes = static_cast<const char*>(bytes);
+        map->size = size;
+      } else {
+        munmap(bytes, size);
+      }
     }
   }
   errno = saved_errno;
@@ -146,7 +160,28 @@ bool IndexReader::rewind() {
 
 std::string_view mapped_data_file(Database& db) {
   const DataFileMap& map = data_file_map(db);
-  return map.bytes != nullptr ? std::string_view(map.bytes, map.size) : std::string_view();
+  return map.bytes != nullptr && !map.given_up ? std::string_view(map.bytes, map.size)
+                                                : std::string_view();
+}
+
+bool map_still_holds_slowly(Database& db, const char* record) {
+  DataFileMap& map = data_file_map(db);
+  if (map.bytes == nullptr || record < map.bytes || record >= map.bytes + map.size) return true;
+  const size_t size = data_record_size(db);
+  if (!map_faulted(map.guard)) {
+    if (static_cast<const volatile char*>(record)[size - 1] != '\0') return true;
+    // Bytes past the end of a file that shrank read as zeros in its last
+    // page: a record whose last byte is zero may be one the file no longer
+    // holds whole.
+    const int saved_errno = errno;
+    struct stat st;
+    const auto end = static_cast<int64_t>(record - map.bytes) + static_cast<int64_t>(size);
+    const bool held = fstat(db.data_fd, &st) == 0 && st.st_size >= end;
+    errno = saved_errno;
+    if (held) return true;
+  }
+  map.given_up = true;
+  return false;
 }
 
 long read_data_record(Database& db, uint16_t record_number) {
@@ -159,9 +194,13 @@ long read_data_record(Database& db, uint16_t record_number) {
   // Anything the map cannot give (a record cut short by the end of the
   // file, one past it, a file that grew) takes the pread below, which gives
   // the short reads and errors.
-  if (const char* in_map = record_in_map(mapped_data_file(db), db, record_number)) {
+  // A file that shrank since it was mapped is seen before the copy, so that
+  // the buffer keeps the record before for a short read; one that shrinks
+  // during the copy is seen after it.
+  const char* in_map = record_in_map(mapped_data_file(db), db, record_number);
+  if (in_map != nullptr && map_still_holds(db, in_map)) {
     memcpy(db.data_record.data(), in_map, size);
-    return static_cast<long>(size);
+    if (map_still_holds(db, in_map)) return static_cast<long>(size);
   }
   size_t done = 0;
   while (done < size) {

@@ -13,6 +13,7 @@
 // record n at (n - 1) x record_length; the last byte belongs to no field.
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "db/database.h"
+#include "platform/map_guard.h"
 
 // Allocates the index entry and data record buffers and opens NAME.INX and
 // NAME.DTA read-only. Failures are fatal: "Out of memory while allocating
@@ -85,7 +87,8 @@ long read_data_record(Database& db, uint16_t record_number);
 
 // The data file mapped read-only, made by the first call for db.data_fd and
 // kept in db.data_map; empty when it cannot be mapped (not a regular file,
-// an empty file, mmap failed).
+// an empty file, mmap failed) and once the file has shrunk under it (see
+// map_still_holds).
 std::string_view mapped_data_file(Database& db);
 
 // The bytes that a record read asks for: record_length, never more than
@@ -118,6 +121,24 @@ inline const char* record_in_map(std::string_view map, const Database& db,
   const auto at = static_cast<uint64_t>(offset);
   if (at > map.size() || size > map.size() - at) return nullptr;
   return map.data() + at;
+}
+
+// Whether `record`, which record_in_map gave from db's map, is still held by
+// the data file: false when the file has shrunk below the record's end (its
+// bytes past the new end read as zeros, or its page was lost). Asked before
+// a record in the map is used and again after, since the file may shrink at
+// any moment. Once it says false, the map is given up: mapped_data_file is
+// empty and every record is read from the file as it now is. Inline for the
+// common case: no map has lost a page and the record's last byte is not zero
+// (a file's bytes past its end read as zeros).
+bool map_still_holds_slowly(Database& db, const char* record);
+inline bool map_still_holds(Database& db, const char* record) {
+  std::atomic_signal_fence(std::memory_order_seq_cst);  // after the reads of the record
+  if (!any_map_faulted() &&
+      static_cast<const volatile char*>(record)[data_record_size(db) - 1] != '\0') {
+    return true;
+  }
+  return map_still_holds_slowly(db, record);
 }
 
 // Number of entries of an index file of `file_length` bytes less its trailer,

@@ -161,36 +161,46 @@ void run_scan(Report& report, Output& out) {
     if (input.read_record_number(record_number) < 1) {
       fatal_system_error("Error reading index file");
     }
-    const char* record = input.record(record_number);
-    const bool matched =
-        select_all || record_matches(db.fields, std::string_view(record, db.data_record.size()),
-                                     report.selection, case_sensitive, entry_position);
-
-    // Extraction and comparison: once a field differs, every later compared
-    // field counts as changed too.
-    // `as_before`: the values and their LAST are as the record before left
-    // them, so nothing changed and no LAST needs replacing.
-    const char* const span = record + span_begin;
-    const bool as_before = in_step && memcmp(span, previous_span.data(), span_length) == 0;
+    // The record's bytes are used up to the levels below. When the data
+    // file shrank while they were used, the record is taken again from the
+    // file as it now is, and its values are compared afresh.
+    bool matched = false;
+    bool as_before = false;
     bool running = false;
-    if (!as_before) {
-      memcpy(previous_span.data(), span, span_length);
-      for (int i = 0; i < field_count; ++i) {
-        const size_t f = static_cast<size_t>(i);
-        ReportField& field = report.fields[f];
-        const bool copied = copy_value(field.current_value, record + starts[f], readable[f]);
-        if (i < compared) {
-          bool same = in_step && !copied;
-          if (!same &&
-              values_differ(field.current_value, field.last_value, case_sensitive, same)) {
-            running = true;
+    for (bool again = false;; again = true) {
+      const char* record = input.record(record_number);
+      matched = select_all ||
+                record_matches(db.fields, std::string_view(record, db.data_record.size()),
+                               report.selection, case_sensitive, entry_position);
+
+      // Extraction and comparison: once a field differs, every later compared
+      // field counts as changed too.
+      // `as_before`: the values and their LAST are as the record before left
+      // them, so nothing changed and no LAST needs replacing.
+      const bool fresh = in_step && !again;
+      const char* const span = record + span_begin;
+      as_before = fresh && memcmp(span, previous_span.data(), span_length) == 0;
+      running = false;
+      if (!as_before) {
+        memcpy(previous_span.data(), span, span_length);
+        for (int i = 0; i < field_count; ++i) {
+          const size_t f = static_cast<size_t>(i);
+          ReportField& field = report.fields[f];
+          const bool copied = copy_value(field.current_value, record + starts[f], readable[f]);
+          if (i < compared) {
+            bool same = fresh && !copied;
+            if (!same &&
+                values_differ(field.current_value, field.last_value, case_sensitive, same)) {
+              running = true;
+            }
+            changed[f] = running;
+            same_bytes[f] = same;
+          } else {
+            changed[f] = 0;
           }
-          changed[f] = running;
-          same_bytes[f] = same;
-        } else {
-          changed[f] = 0;
         }
       }
+      if (input.record_held()) break;
     }
     if (running) {
       if (report.current_slot != 0) flush_detail_lines(report, out);

@@ -52,16 +52,39 @@ class ScanInput {
   // of database data file: ", "Error reading database data file").
   const char* record(uint16_t number) {
     if (const char* in_map = records_in_place_ ? record_in_map(map_, db_, number) : nullptr) {
-      record_in_place_ = in_map;
-      return in_map;
+      if (map_still_holds(db_, in_map)) {
+        before_in_place_ = record_in_place_;
+        record_in_place_ = in_map;
+        current_in_place_ = true;
+        return in_map;
+      }
+      give_up_map();
     }
+    current_in_place_ = false;
     return read_record(number);
+  }
+
+  // Asked when the scan is done with the bytes of the record that record()
+  // gave: false when it came from the map and the data file shrank under it
+  // while it was used, so that some of its bytes were not the file's. The
+  // record must then be taken again with record(), which reads it from the
+  // file as it now is.
+  bool record_held() {
+    if (!current_in_place_ || map_still_holds(db_, record_in_place_)) return true;
+    record_in_place_ = before_in_place_;
+    give_up_map();
+    return false;
   }
 
  private:
   const char* read_entry();
   long read_number(uint16_t& number);
   const char* read_record(uint16_t number);
+  void give_up_map() {
+    map_ = {};
+    records_in_place_ = false;
+    current_in_place_ = false;
+  }
 
   Database& db_;
   IndexReader index_;
@@ -73,4 +96,6 @@ class ScanInput {
   const char* entry_in_place_ = nullptr;   // not yet in db.index_entry
   bool number_in_place_ = false;           // the current entry's number is there
   const char* record_in_place_ = nullptr;  // not yet in db.data_record
+  const char* before_in_place_ = nullptr;  // record_in_place_ before the current record
+  bool current_in_place_ = false;          // the current record is record_in_place_
 };

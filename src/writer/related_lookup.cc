@@ -243,9 +243,10 @@ namespace {
 // (copied from `map`, the data file's map, when it lies whole in it),
 // ending the run on a failure.
 void read_candidate(Database& db, std::string_view map, uint16_t record_number) {
-  if (const char* in_map = record_in_map(map, db, record_number)) {
+  const char* in_map = record_in_map(map, db, record_number);
+  if (in_map != nullptr && map_still_holds(db, in_map)) {
     memcpy(db.data_record.data(), in_map, data_record_size(db));
-    return;
+    if (map_still_holds(db, in_map)) return;
   }
   errno = 0;
   const long got = read_data_record(db, record_number);
@@ -313,16 +314,22 @@ uint32_t read_on(Database& db, std::string_view map, const FieldDef& key_field,
   while (!group.all_read()) {
     const uint32_t c = group.first + group.read;
     const uint16_t number = lookup.candidates[c];
-    std::string_view record;
-    if (const char* in_map = record_in_map(map, db, number)) {
-      record = std::string_view(in_map, data_record_size(db));
-    } else if (read_whole(db, number, lookup.record)) {
-      record = lookup.record;
+    const char* in_map = record_in_map(map, db, number);
+    if (in_map != nullptr && map_still_holds(db, in_map)) {
+      terminated_text(text, std::string_view(in_map, data_record_size(db)), key_field.start,
+                      key_field.length);
+      // The data file may shrink while the key is taken.
+      if (!map_still_holds(db, in_map)) in_map = nullptr;
     } else {
-      group.first_unsure = group.read;
-      break;
+      in_map = nullptr;
     }
-    terminated_text(text, record, key_field.start, key_field.length);
+    if (in_map == nullptr) {
+      if (!read_whole(db, number, lookup.record)) {
+        group.first_unsure = group.read;
+        break;
+      }
+      terminated_text(text, lookup.record, key_field.start, key_field.length);
+    }
     lookup.first_with_key.note(group.first, group.last, c, text);
     ++group.read;
     // Not noted before, so this is the first candidate that holds it.
@@ -333,12 +340,11 @@ uint32_t read_on(Database& db, std::string_view map, const FieldDef& key_field,
 
 }  // namespace
 
-int find_related_record(Report& report) {
-  if (!report.related_lookup) prepare_related_lookup(report);
-  RelatedLookup& lookup = *report.related_lookup;
+namespace {
+
+// One lookup with what the lookups before learnt.
+int look_up(Report& report, RelatedLookup& lookup) {
   Database& db = report.related;
-  const size_t record_length = static_cast<size_t>(std::max<int64_t>(0, db.record_length));
-  if (db.data_record.size() < record_length) db.data_record.resize(record_length, '\0');
 
   if (lookup.stop == RelatedLookup::Stop::seek_error) {
     related_fatal(db, "Error on seek of relational database index file, aborting: ", lookup.error);
@@ -359,7 +365,8 @@ int find_related_record(Report& report) {
       // the first record that holds the key; else the record before the
       // first unsure one, so that the buffer holds what it held then; else
       // the last record, the one the plain scan read last.
-      uint32_t match = lookup.first_with_key.find(group.first, group.last, key);
+      uint32_t match = group.read > 0 ? lookup.first_with_key.find(group.first, group.last, key)
+                                      : KeyTable::k_none;
       const std::string_view map = mapped_data_file(db);
       if (match == KeyTable::k_none) match = read_on(db, map, key_field, lookup, group, key);
       if (match != KeyTable::k_none) {
@@ -381,6 +388,27 @@ int find_related_record(Report& report) {
     related_fatal(db, "Error reading relational database index file", lookup.error);
   }
   return 0;
+}
+
+}  // namespace
+
+int find_related_record(Report& report) {
+  if (!report.related_lookup) prepare_related_lookup(report);
+  RelatedLookup& lookup = *report.related_lookup;
+  Database& db = report.related;
+  const size_t record_length = static_cast<size_t>(std::max<int64_t>(0, db.record_length));
+  if (db.data_record.size() < record_length) db.data_record.resize(record_length, '\0');
+  const bool mapped = !mapped_data_file(db).empty();
+  const int found = look_up(report, lookup);
+  if (!mapped || !mapped_data_file(db).empty()) return found;
+  // The data file shrank under its map during this lookup: what the lookups
+  // learnt from its records may no longer hold, so they are read again from
+  // the file as it now is, and this lookup is made again.
+  for (RelatedLookup::Group& group : lookup.groups) {
+    group.read = 0;
+    group.first_unsure = SIZE_MAX;
+  }
+  return look_up(report, lookup);
 }
 
 void print_related_fields(Report& report, Output& out) {
