@@ -24,5 +24,11 @@ TerminalInfo start_console();
 class Output;
 void install_terminal_console(const TerminalInfo& info, Output* report);
 
-// Puts the terminal back into the mode saved by start_console. Async-signal-safe.
+// Puts the terminal back into the mode saved by start_console, when a key
+// read has it in raw mode. Async-signal-safe.
 void restore_terminal_mode();
+
+// Puts a key read's raw mode back on the terminal (after the process was
+// stopped and continued); nothing when no key read is going on.
+// Async-signal-safe.
+void reapply_raw_mode();
