@@ -4,9 +4,21 @@ option(RONDAX_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitiz
 option(RONDAX_WERROR "Treat warnings as errors" OFF)
 
 add_library(rondax_options INTERFACE)
-target_compile_options(rondax_options INTERFACE -Wall -Wextra)
+target_compile_options(rondax_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wconversion)
 if(RONDAX_WERROR)
   target_compile_options(rondax_options INTERFACE -Werror)
+endif()
+# The usual hardening of a Linux program: position-independent executables,
+# stack protection, fortified C library calls (which need the optimizer, so
+# not in Debug builds) and a read-only relocation table bound at start-up.
+option(RONDAX_HARDEN "Build with the usual hardening flags" ON)
+if(RONDAX_HARDEN)
+  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+  include(CheckPIESupported)
+  check_pie_supported()
+  target_compile_options(rondax_options INTERFACE -fstack-protector-strong
+    $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)
+  target_link_options(rondax_options INTERFACE LINKER:-z,relro,-z,now)
 endif()
 if(RONDAX_SANITIZE)
   target_compile_options(rondax_options INTERFACE
@@ -24,11 +36,6 @@ function(rondax_folder name)
     list(REMOVE_ITEM sources ${tests})
   endif()
   list(FILTER sources EXCLUDE REGEX "/main\\.cc$")
-  if(NOT sources)
-    # A folder still being written; keeps the rest of the tree building.
-    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cc "")
-    set(sources ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cc)
-  endif()
   add_library(rondax_${name} STATIC ${sources})
   target_include_directories(rondax_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(rondax_${name} PUBLIC rondax_options ${ARG_DEPS})

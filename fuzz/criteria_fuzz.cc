@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TextReader reader(fd, true);
   SelectionList list;
   try {
-    if (read_selection_criteria(reader, k_fields, list) != 0) abort();
+    read_selection_criteria(reader, k_fields, list);
   } catch (const ExitRequest&) {
     abort();  // a regular file never fails to read
   }

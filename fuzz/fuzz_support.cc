@@ -13,7 +13,7 @@
 #include "db/definition_file.h"
 #include "platform/exit.h"
 #include "reportdef/command_line.h"
-#include "reportdef/report.h"
+#include "reportdef/report_definition.h"
 
 namespace {
 
@@ -133,14 +133,14 @@ Database write_fixed_databases() {
   if (read_definition_file(dir + "/DB", db) != 6) abort();
   db.name = "DB";
   db.file_base = "DB";
-  if (db.widest_description == 0) db.category_field = -1;
+  disable_translation_without_descriptions(db);
   return db;
 }
 
 void parse_and_check(const Database& primary, const std::vector<std::string>& args,
                      bool stdout_is_console) {
   InWorkDir in_work_dir;
-  Report report;
+  ReportDefinition report;
   report.primary = primary;
   int count = 0;
   try {

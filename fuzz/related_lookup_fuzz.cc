@@ -32,7 +32,7 @@
 #include "fuzz_support.h"
 #include "platform/console.h"
 #include "platform/exit.h"
-#include "reportdef/report.h"
+#include "reportdef/report_definition.h"
 #include "writer/related_lookup.h"
 
 namespace {
@@ -177,14 +177,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (values.size() > 64) values.resize(64);
 
-  Report report;
+  ReportDefinition report;
   report.related = db;
   report.related.index_fd = open("REL.INX", O_RDONLY | O_CLOEXEC);
   report.related.data_fd = open("REL.DTA", O_RDONLY | O_CLOEXEC);
-  report.related.index_entry.assign(2 * static_cast<size_t>(field_count), '\0');
-  report.related.data_record.assign(static_cast<size_t>(db.record_length), '\0');
   report.related_key_field = key_field;
-  report.fields.resize(1);
+  RelatedLookup lookup;
+  lookup.buffers.index_entry.assign(2 * static_cast<size_t>(field_count), '\0');
+  lookup.buffers.data_record.assign(static_cast<size_t>(db.record_length), '\0');
   Model model(db, key_field, open("REL.INX", O_RDONLY | O_CLOEXEC),
               open("REL.DTA", O_RDONLY | O_CLOEXEC));
   if (report.related.index_fd < 0 || report.related.data_fd < 0 || model.index_fd < 0 ||
@@ -194,16 +194,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g_console.take();
 
   for (const std::string& value : values) {
-    report.fields[0].last_value = value;
-    report.fields[0].current_value = value;
-    int found = -1;
+    bool found = false;
     bool ended = false;
     try {
-      found = find_related_record(report);
+      found = find_related_record(report, lookup, value);
     } catch (const ExitRequest&) {
       ended = true;
     }
-    const int expected = model.find(value);
+    const bool expected = model.find(value) == 1;
     const std::string messages = g_console.take();
     if (ended != model.ended || messages != model.messages) {
       fprintf(stderr, "lookup of \"%s\": messages \"%s\", the model's \"%s\"\n", value.c_str(),
@@ -211,7 +209,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       abort();
     }
     if (ended) break;
-    const std::string got(report.related.data_record, 0, model.record.size());
+    const std::string got(lookup.buffers.data_record, 0, model.record.size());
     if (found != expected || got != model.record) {
       fprintf(stderr, "lookup of \"%s\": found %d, the model %d; records %s\n", value.c_str(),
               found, expected, got == model.record ? "equal" : "differ");

@@ -33,9 +33,10 @@
 #include "platform/output.h"
 #include "platform/terminal.h"
 #include "platform/text_reader.h"
-#include "reportdef/report.h"
+#include "reportdef/report_definition.h"
 #include "run/scan.h"
 #include "run/setup.h"
+#include "writer/scan_state.h"
 
 namespace {
 
@@ -88,10 +89,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int fd = open("CRITERIA", O_RDONLY);
   if (fd < 0) abort();
   TextReader criteria(fd, true);
-  Report report;
+  ReportDefinition report;
+  ScanState state;
   Output out;
   try {
-    if (run_setup(args, terminal, report, out, criteria) == 0) run_scan(report, out);
+    run_setup(args, terminal, report, state, out, criteria);
+    run_scan(report, state, out);
     out.flush();
   } catch (const ExitRequest&) {
   } catch (const std::bad_alloc&) {

@@ -22,11 +22,18 @@ rm -f "$prefix.log"
 for file in bin/rondax bin/mkpcfile; do
   [ -x "$prefix/$file" ] || fail "$file is not installed"
 done
-for file in share/man/man1/rondax.1 share/man/man1/mkpcfile.1 \
+for file in share/man/man1/rondax.1.gz share/man/man1/mkpcfile.1.gz \
+            share/doc/rondax/copyright share/doc/rondax/changelog.gz \
+            share/bash-completion/completions/rondax \
             share/doc/rondax/examples/SALES.HDR share/doc/rondax/examples/sales.csv \
             share/doc/rondax/examples/customers.arg; do
   [ -f "$prefix/$file" ] || fail "$file is not installed"
 done
+for file in share/man/man1/rondax.1.gz share/man/man1/mkpcfile.1.gz share/doc/rondax/changelog.gz; do
+  gzip -t "$prefix/$file" 2>/dev/null || fail "$file is not gzip-compressed"
+done
+gzip -dc "$prefix/share/man/man1/rondax.1.gz" | head -n 1 | grep -q '^\.TH RONDAX 1 ' ||
+  fail "rondax.1.gz does not hold the manual page"
 
 help=$("$prefix/bin/mkpcfile" --help) || fail "mkpcfile --help: exit status not 0"
 case $help in
@@ -50,5 +57,6 @@ command -v setsid >/dev/null 2>&1 && detach="setsid -w"
 version=$($detach "$prefix/bin/rondax" --version </dev/null 2>/dev/null)
 code=$?
 [ $code -eq 0 ] || fail "rondax --version: exit status $code, not 0"
-[ "$version" = "RONDAX  version 3.0" ] || fail "rondax --version wrote '$version'"
+[ "$(printf '%s\n' "$version" | head -n 1)" = "RONDAX  version 3.0" ] ||
+  fail "rondax --version wrote '$version'"
 exit $status

@@ -1,12 +1,13 @@
 #pragma once
 
-// A PC-FILE+ database as the run holds it: the field table and category table
-// read from NAME.HDR, and the open index and data files with their buffers.
-// Two exist in a run, the primary and the related database.
+// A database as the run holds it: the field table and category table read
+// from NAME.HDR, and the descriptors of the open index and data files. Two
+// exist in a run, the primary and the related database. What reading the
+// files changes (the entry and record buffers, the map of the data file) is
+// kept apart, in FileBuffers (db/database_files.h).
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,9 +27,6 @@ struct CategoryTable {
   std::array<std::string, k_category_count> descriptions;
 };
 
-// The data file mapped into memory (db/database_files.cc).
-struct DataFileMap;
-
 struct Database {
   std::string name;                 // as messages and the title show it
   // Base of the three file names NAME.HDR, NAME.INX, NAME.DTA, with its
@@ -43,24 +41,15 @@ struct Database {
   // Filled by open_database_files.
   int index_fd = -1;
   int data_fd = -1;
-  std::string index_entry;          // 2 x field count key bytes (+ NUL from c_str)
-  std::string data_record;          // record_length bytes (+ NUL from c_str)
-  // Made by the first record read (db/database_files.h); shared by copies.
-  std::shared_ptr<DataFileMap> data_map;
 
   int field_count() const { return static_cast<int>(fields.size()); }
   const std::string& files() const { return file_base.empty() ? name : file_base; }
 };
 
+// The CATEGORY# field is translated only when the definition holds a
+// description: without any, category_field becomes -1 (values as stored).
+void disable_translation_without_descriptions(Database& db);
+
 // Finds the first field whose name begins with `name` (A-Z/a-z folded; a
 // given name longer than a field's name never selects it). -1 when none.
 int find_field_by_abbreviation(const std::vector<FieldDef>& fields, std::string_view name);
-
-// A decimal number read as the DOS program's atoi into a 16-bit int did:
-// leading white space, one sign, digits; none give 0; the low 16 bits, signed.
-// Used for the numbers after option letters and for category codes.
-int16_t decimal_low16(std::string_view text);
-
-// Upper-cases the letters a to z, nothing else.
-std::string upper_ascii(std::string_view text);
-char upper_ascii(char c);

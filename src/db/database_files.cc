@@ -12,8 +12,6 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
-#include <new>
-#include <stdexcept>
 
 #include "platform/exit.h"
 #include "platform/file_lookup.h"
@@ -34,15 +32,8 @@ bool buffer_size_allowed(int64_t size) { return size >= 0 && size <= k_max_buffe
 namespace {
 
 bool allocate(std::string& buffer, int64_t size) {
-  if (!buffer_size_allowed(size)) return false;
-  try {
-    buffer.assign(static_cast<size_t>(size), '\0');
-  } catch (const std::bad_alloc&) {
-    return false;
-  } catch (const std::length_error&) {
-    return false;
-  }
-  return true;
+  return buffer_size_allowed(size) &&
+         within_memory([&] { buffer.assign(static_cast<size_t>(size), '\0'); });
 }
 
 }  // namespace
@@ -73,8 +64,8 @@ namespace {
 
 // Maps db's data file once per descriptor. A failure only means that the
 // records are read with pread, so errno is left as it was.
-DataFileMap& data_file_map(Database& db) {
-  if (db.data_map && db.data_map->fd == db.data_fd) return *db.data_map;
+DataFileMap& data_file_map(const Database& db, FileBuffers& buffers) {
+  if (buffers.data_map && buffers.data_map->fd == db.data_fd) return *buffers.data_map;
   const int saved_errno = errno;
   auto map = std::make_shared<DataFileMap>();
   map->fd = db.data_fd;
@@ -96,16 +87,16 @@ DataFileMap& data_file_map(Database& db) {
     }
   }
   errno = saved_errno;
-  db.data_map = std::move(map);
-  return *db.data_map;
+  buffers.data_map = std::move(map);
+  return *buffers.data_map;
 }
 
 }  // namespace
 
-void open_database_files(Database& db) {
-  if (!allocate(db.index_entry, 2 * static_cast<int64_t>(db.field_count())))
+void open_database_files(Database& db, FileBuffers& buffers) {
+  if (!allocate(buffers.index_entry, 2 * static_cast<int64_t>(db.field_count())))
     fatal("Out of memory while allocating index record--aborting");
-  if (!allocate(db.data_record, db.record_length))
+  if (!allocate(buffers.data_record, db.record_length))
     fatal("Out of memory while allocating data record--aborting");
   int fd = open_dos_file(db.files() + ".INX");
   if (fd < 0) fatal_system_error("Error on open of database index file: ");
@@ -158,16 +149,16 @@ bool IndexReader::rewind() {
   return lseek(fd_, 0, SEEK_SET) == 0;
 }
 
-std::string_view mapped_data_file(Database& db) {
-  const DataFileMap& map = data_file_map(db);
+std::string_view mapped_data_file(const Database& db, FileBuffers& buffers) {
+  const DataFileMap& map = data_file_map(db, buffers);
   return map.bytes != nullptr && !map.given_up ? std::string_view(map.bytes, map.size)
                                                 : std::string_view();
 }
 
-bool map_still_holds_slowly(Database& db, const char* record) {
-  DataFileMap& map = data_file_map(db);
+bool map_still_holds_slowly(const Database& db, FileBuffers& buffers, const char* record,
+                            size_t size) {
+  DataFileMap& map = data_file_map(db, buffers);
   if (map.bytes == nullptr || record < map.bytes || record >= map.bytes + map.size) return true;
-  const size_t size = data_record_size(db);
   if (!map_faulted(map.guard)) {
     if (static_cast<const volatile char*>(record)[size - 1] != '\0') return true;
     // Bytes past the end of a file that shrank read as zeros in its last
@@ -184,27 +175,28 @@ bool map_still_holds_slowly(Database& db, const char* record) {
   return false;
 }
 
-long read_data_record(Database& db, uint16_t record_number) {
+long read_data_record(const Database& db, FileBuffers& buffers, uint16_t record_number) {
   int64_t offset = 0;
   if (!data_record_offset(db, record_number, offset)) {
     errno = EOVERFLOW;
     return -1;
   }
-  const size_t size = data_record_size(db);
+  std::string& record = buffers.data_record;
+  const size_t size = data_record_size(db, record);
   // Anything the map cannot give (a record cut short by the end of the
   // file, one past it, a file that grew) takes the pread below, which gives
   // the short reads and errors.
   // A file that shrank since it was mapped is seen before the copy, so that
   // the buffer keeps the record before for a short read; one that shrinks
   // during the copy is seen after it.
-  const char* in_map = record_in_map(mapped_data_file(db), db, record_number);
-  if (in_map != nullptr && map_still_holds(db, in_map)) {
-    memcpy(db.data_record.data(), in_map, size);
-    if (map_still_holds(db, in_map)) return static_cast<long>(size);
+  const char* in_map = record_in_map(mapped_data_file(db, buffers), db, size, record_number);
+  if (in_map != nullptr && map_still_holds(db, buffers, in_map, size)) {
+    memcpy(record.data(), in_map, size);
+    if (map_still_holds(db, buffers, in_map, size)) return static_cast<long>(size);
   }
   size_t done = 0;
   while (done < size) {
-    ssize_t n = pread(db.data_fd, db.data_record.data() + done, size - done,
+    ssize_t n = pread(db.data_fd, record.data() + done, size - done,
                       static_cast<off_t>(offset + static_cast<int64_t>(done)));
     if (n < 0) {
       if (errno == EINTR) {

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,11 +26,26 @@
 #include "db/database.h"
 #include "platform/map_guard.h"
 
-// Allocates the index entry and data record buffers and opens NAME.INX and
-// NAME.DTA read-only. Failures are fatal: "Out of memory while allocating
-// index record--aborting", "Out of memory while allocating data record--aborting",
-// "Error on open of database index file: ", "Error on open of database data file: ".
-void open_database_files(Database& db);
+// The data file mapped into memory (db/database_files.cc).
+struct DataFileMap;
+
+// What reading one database's files changes: the buffer the index cursor
+// reads key parts into, the buffer records are read into, and the map of the
+// data file. Each buffer persists from one read to the next, so that a read
+// cut short leaves the rest as the read before left it.
+struct FileBuffers {
+  std::string index_entry;  // 2 x field count key bytes (+ NUL from c_str)
+  std::string data_record;  // record_length bytes (+ NUL from c_str)
+  // Made by the first record read (mapped_data_file); shared by copies.
+  std::shared_ptr<DataFileMap> data_map;
+};
+
+// Allocates the index entry and data record buffers into `buffers` and opens
+// NAME.INX and NAME.DTA read-only into `db`. Failures are fatal: "Out of
+// memory while allocating index record--aborting", "Out of memory while
+// allocating data record--aborting", "Error on open of database index file: ",
+// "Error on open of database data file: ".
+void open_database_files(Database& db, FileBuffers& buffers);
 
 // Whether a buffer of `size` bytes for a record or a value may be allocated.
 // Larger ones count as memory exhausted: no database the DOS product made
@@ -76,26 +92,45 @@ class IndexReader {
   int error_ = 0;
 };
 
-// Reads record `record_number` of `db` into db.data_record, from byte
+// Reads record `record_number` of `db` into buffers.data_record, from byte
 // ((record_number - 1) & 0xFFFF) x record_length: record 0 is read at
 // 65535 x record_length. Returns the bytes read (a short read fills the front of the
 // buffer, the rest keeps the record read before), 0 at the end of the file,
 // -1 with errno on an error (EOVERFLOW when the offset cannot be formed).
 // A record that lies whole in the map of the data file is copied from it;
 // pread reads what the map cannot give.
-long read_data_record(Database& db, uint16_t record_number);
+long read_data_record(const Database& db, FileBuffers& buffers, uint16_t record_number);
 
 // The data file mapped read-only, made by the first call for db.data_fd and
-// kept in db.data_map; empty when it cannot be mapped (not a regular file,
-// an empty file, mmap failed) and once the file has shrunk under it (see
-// map_still_holds).
-std::string_view mapped_data_file(Database& db);
+// kept in buffers.data_map; empty when it cannot be mapped (not a regular
+// file, an empty file, mmap failed) and once the file has shrunk under it
+// (see map_still_holds).
+std::string_view mapped_data_file(const Database& db, FileBuffers& buffers);
+
+// Whether `record`, a record of `size` bytes that record_in_map gave from
+// the map in `buffers`, is still held by the data file: false when the file
+// has shrunk below the record's end (its bytes past the new end read as
+// zeros, or its page was lost). Asked before a record in the map is used and
+// again after, since the file may shrink at any moment. Once it says false,
+// the map is given up: mapped_data_file is empty and every record is read
+// from the file as it now is. Inline for the common case: no map has lost a
+// page and the record's last byte is not zero (a file's bytes past its end
+// read as zeros).
+bool map_still_holds_slowly(const Database& db, FileBuffers& buffers, const char* record,
+                            size_t size);
+inline bool map_still_holds(const Database& db, FileBuffers& buffers, const char* record,
+                            size_t size) {
+  std::atomic_signal_fence(std::memory_order_seq_cst);  // after the reads of the record
+  if (!any_map_faulted() && static_cast<const volatile char*>(record)[size - 1] != '\0') {
+    return true;
+  }
+  return map_still_holds_slowly(db, buffers, record, size);
+}
 
 // The bytes that a record read asks for: record_length, never more than
-// db.data_record holds.
-inline size_t data_record_size(const Database& db) {
-  return std::min(db.data_record.size(),
-                  static_cast<size_t>(std::max<int64_t>(db.record_length, 0)));
+// `record` (the buffer it is read into) holds.
+inline size_t data_record_size(const Database& db, const std::string& record) {
+  return std::min(record.size(), static_cast<size_t>(std::max<int64_t>(db.record_length, 0)));
 }
 
 // The offset of record `record_number`, ((record_number - 1) & 0xFFFF) x
@@ -110,35 +145,17 @@ inline bool data_record_offset(const Database& db, uint16_t record_number, int64
   return true;
 }
 
-// Where record `record_number` lies whole in `map` (mapped_data_file), or
-// null: no map, a record cut short by the end of the file or past it, an
-// offset that cannot be formed. Inline, as the scan asks it for every record.
-inline const char* record_in_map(std::string_view map, const Database& db,
+// Where record `record_number` of `size` bytes (data_record_size) lies whole
+// in `map` (mapped_data_file), or null: no map, a record cut short by the end
+// of the file or past it, an offset that cannot be formed. Inline, as the
+// scan asks it for every record.
+inline const char* record_in_map(std::string_view map, const Database& db, size_t size,
                                  uint16_t record_number) {
-  const size_t size = data_record_size(db);
   int64_t offset = 0;
   if (size == 0 || !data_record_offset(db, record_number, offset)) return nullptr;
   const auto at = static_cast<uint64_t>(offset);
   if (at > map.size() || size > map.size() - at) return nullptr;
   return map.data() + at;
-}
-
-// Whether `record`, which record_in_map gave from db's map, is still held by
-// the data file: false when the file has shrunk below the record's end (its
-// bytes past the new end read as zeros, or its page was lost). Asked before
-// a record in the map is used and again after, since the file may shrink at
-// any moment. Once it says false, the map is given up: mapped_data_file is
-// empty and every record is read from the file as it now is. Inline for the
-// common case: no map has lost a page and the record's last byte is not zero
-// (a file's bytes past its end read as zeros).
-bool map_still_holds_slowly(Database& db, const char* record);
-inline bool map_still_holds(Database& db, const char* record) {
-  std::atomic_signal_fence(std::memory_order_seq_cst);  // after the reads of the record
-  if (!any_map_faulted() &&
-      static_cast<const volatile char*>(record)[data_record_size(db) - 1] != '\0') {
-    return true;
-  }
-  return map_still_holds_slowly(db, record);
 }
 
 // Number of entries of an index file of `file_length` bytes less its trailer,

@@ -30,12 +30,12 @@ FixtureDatabase sample() {
 }
 
 // Reads the sample's definition and opens its files.
-Database open_sample(const TempDir& dir, const FixtureDatabase& fixture) {
+Database open_sample(const TempDir& dir, const FixtureDatabase& fixture, FileBuffers& buffers) {
   Database db;
   db.name = fixture.name;
   db.file_base = dir.file(fixture.name);
   EXPECT_GT(read_definition_file(db.file_base, db), 0);
-  open_database_files(db);
+  open_database_files(db, buffers);
   return db;
 }
 
@@ -48,12 +48,13 @@ void close_files(Database& db) {
 TEST(DatabaseFilesTest, OpenSizesTheBuffers) {
   TempDir dir;
   write_database(dir.path(), sample());
-  Database db = open_sample(dir, sample());
+  FileBuffers buffers;
+  Database db = open_sample(dir, sample(), buffers);
   EXPECT_GE(db.index_fd, 0);
   EXPECT_GE(db.data_fd, 0);
-  EXPECT_EQ(db.index_entry.size(), 4u);
-  EXPECT_EQ(db.data_record.size(), 11u);
-  EXPECT_EQ(db.data_record.c_str()[11], '\0');
+  EXPECT_EQ(buffers.index_entry.size(), 4u);
+  EXPECT_EQ(buffers.data_record.size(), 11u);
+  EXPECT_EQ(buffers.data_record.c_str()[11], '\0');
   close_files(db);
 }
 
@@ -84,8 +85,9 @@ TEST(DatabaseFilesTest, OpenFailuresAreFatal) {
     if (c.record_length) db.record_length = c.record_length;
     FakeConsole console;
     int status = -1;
+    FileBuffers buffers;
     try {
-      open_database_files(db);
+      open_database_files(db, buffers);
     } catch (const ExitRequest& e) {
       status = e.status;
     }
@@ -101,7 +103,8 @@ TEST(DatabaseFilesTest, FilesFoundWithoutRegardToCase) {
   write_database(dir.path(), fixture);
   ASSERT_EQ(rename(dir.file("PEOPLE.INX").c_str(), dir.file("people.inx").c_str()), 0);
   ASSERT_EQ(rename(dir.file("PEOPLE.DTA").c_str(), dir.file("People.Dta").c_str()), 0);
-  Database db = open_sample(dir, fixture);
+  FileBuffers buffers;
+  Database db = open_sample(dir, fixture, buffers);
   EXPECT_GE(db.index_fd, 0);
   EXPECT_GE(db.data_fd, 0);
   close_files(db);
@@ -202,7 +205,8 @@ TEST(DataRecordTest, RecordsByNumber) {
   TempDir dir;
   FixtureDatabase fixture = sample();
   write_database(dir.path(), fixture);
-  Database db = open_sample(dir, fixture);
+  FileBuffers buffers;
+  Database db = open_sample(dir, fixture, buffers);
   struct Case {
     uint16_t number;
     long result;
@@ -216,8 +220,8 @@ TEST(DataRecordTest, RecordsByNumber) {
   };
   for (const Case& c : cases) {
     errno = 0;
-    EXPECT_EQ(read_data_record(db, c.number), c.result) << "record " << c.number;
-    EXPECT_EQ(db.data_record, c.record) << "record " << c.number;
+    EXPECT_EQ(read_data_record(db, buffers, c.number), c.result) << "record " << c.number;
+    EXPECT_EQ(buffers.data_record, c.record) << "record " << c.number;
     EXPECT_EQ(errno, 0) << "record " << c.number;
   }
   close_files(db);
@@ -228,21 +232,22 @@ TEST(DataRecordTest, TruncatedDataFileAtEveryLength) {
   FixtureDatabase fixture = sample();
   write_database(dir.path(), fixture);
   const std::string whole = data_bytes(fixture);
-  Database db = open_sample(dir, fixture);
+  FileBuffers buffers;
+  Database db = open_sample(dir, fixture, buffers);
   int writer = open(dir.file("PEOPLE.DTA").c_str(), O_WRONLY);
   ASSERT_GE(writer, 0);
   for (size_t length = 0; length <= whole.size(); ++length) {
     ASSERT_EQ(ftruncate(writer, 0), 0);
     ASSERT_EQ(pwrite(writer, whole.data(), length, 0), static_cast<ssize_t>(length));
     for (uint16_t n = 1; n <= 3; ++n) {
-      const std::string before = db.data_record;
+      const std::string before = buffers.data_record;
       const size_t offset = (n - 1) * 11u;
       const size_t available = length > offset ? std::min<size_t>(length - offset, 11) : 0;
-      ASSERT_EQ(read_data_record(db, n), static_cast<long>(available)) << length << " " << n;
+      ASSERT_EQ(read_data_record(db, buffers, n), static_cast<long>(available)) << length << " " << n;
       std::string expected = whole.substr(offset < whole.size() ? offset : 0, available) +
                              before.substr(available);
-      EXPECT_EQ(db.data_record, expected) << length << " " << n;
-      EXPECT_EQ(db.data_record.c_str()[11], '\0');
+      EXPECT_EQ(buffers.data_record, expected) << length << " " << n;
+      EXPECT_EQ(buffers.data_record.c_str()[11], '\0');
     }
   }
   close(writer);
@@ -259,18 +264,19 @@ TEST(DataRecordTest, TruncatedDataFileReadThroughItsMap) {
     TempDir dir;
     write_database(dir.path(), fixture);
     write_file(dir.file("PEOPLE.DTA"), whole.substr(0, length));
-    Database db = open_sample(dir, fixture);
-    EXPECT_EQ(mapped_data_file(db), whole.substr(0, length)) << length;
+    FileBuffers buffers;
+  Database db = open_sample(dir, fixture, buffers);
+    EXPECT_EQ(mapped_data_file(db, buffers), whole.substr(0, length)) << length;
     for (uint16_t n : {uint16_t{3}, uint16_t{1}, uint16_t{2}, uint16_t{3}, uint16_t{4}}) {
-      const std::string before = db.data_record;
+      const std::string before = buffers.data_record;
       const size_t offset = (n - 1) * 11u;
       const size_t available = length > offset ? std::min<size_t>(length - offset, 11) : 0;
       errno = 0;
-      ASSERT_EQ(read_data_record(db, n), static_cast<long>(available)) << length << " " << n;
+      ASSERT_EQ(read_data_record(db, buffers, n), static_cast<long>(available)) << length << " " << n;
       EXPECT_EQ(errno, 0) << length << " " << n;
       std::string expected = whole.substr(offset < whole.size() ? offset : 0, available) +
                              before.substr(available);
-      EXPECT_EQ(db.data_record, expected) << length << " " << n;
+      EXPECT_EQ(buffers.data_record, expected) << length << " " << n;
     }
     close_files(db);
   }
@@ -281,13 +287,14 @@ TEST(DataRecordTest, NoMapForWhatIsNoRegularFile) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
   Database db;
+  FileBuffers buffers;
   db.record_length = 4;
-  db.data_record.assign(4, 'x');
+  buffers.data_record.assign(4, 'x');
   db.data_fd = fds[0];
   errno = 0;
-  EXPECT_EQ(mapped_data_file(db), "");
+  EXPECT_EQ(mapped_data_file(db, buffers), "");
   EXPECT_EQ(errno, 0);
-  EXPECT_EQ(read_data_record(db, 1), -1);  // a pipe cannot be read at an offset
+  EXPECT_EQ(read_data_record(db, buffers, 1), -1);  // a pipe cannot be read at an offset
   EXPECT_EQ(errno, ESPIPE);
   close(fds[0]);
   close(fds[1]);
@@ -295,11 +302,12 @@ TEST(DataRecordTest, NoMapForWhatIsNoRegularFile) {
 
 TEST(DataRecordTest, ErrorsGiveMinusOneWithErrno) {
   Database db;
+  FileBuffers buffers;
   db.record_length = 5;
-  db.data_record.assign(5, 'x');
+  buffers.data_record.assign(5, 'x');
   db.data_fd = -1;
   errno = 0;
-  EXPECT_EQ(read_data_record(db, 1), -1);
+  EXPECT_EQ(read_data_record(db, buffers, 1), -1);
   EXPECT_EQ(errno, EBADF);
 
   // A record length that the offset cannot be formed for.
@@ -308,9 +316,9 @@ TEST(DataRecordTest, ErrorsGiveMinusOneWithErrno) {
   db.data_fd = open(dir.file("D").c_str(), O_RDONLY);
   db.record_length = INT64_MAX / 2;
   errno = 0;
-  EXPECT_EQ(read_data_record(db, 3), -1);
+  EXPECT_EQ(read_data_record(db, buffers, 3), -1);
   EXPECT_EQ(errno, EOVERFLOW);
-  EXPECT_EQ(db.data_record, "xxxxx");
+  EXPECT_EQ(buffers.data_record, "xxxxx");
   close(db.data_fd);
 }
 

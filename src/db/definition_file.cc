@@ -22,6 +22,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/dos_text.h"
 #include "platform/exit.h"
 #include "platform/file_lookup.h"
 #include "platform/text_reader.h"
@@ -32,12 +33,8 @@ constexpr std::string_view k_category_name = "CATEGORY#";
 constexpr std::string_view k_marker = "| * * *";
 constexpr char k_split = '\xB3';  // the vertical line of code page 437
 
-bool is_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 size_t skip_spaces(std::string_view text, size_t pos) {
-  while (pos < text.size() && is_space(text[pos])) ++pos;
+  while (pos < text.size() && is_dos_space(text[pos])) ++pos;
   return pos;
 }
 
@@ -128,10 +125,7 @@ void examine_category_line(std::string_view line, Database& db) {
 }
 
 void report_failure(int error) {
-  std::string text = "Error on open of database definition file: : ";
-  text += system_error_text(error);
-  text += '\n';
-  console().write(text);
+  report_system_error("Error on open of database definition file: ", error);
 }
 
 // A definition that is not usable: no field.
@@ -174,7 +168,7 @@ int read_definition_file(std::string_view name, Database& db) {
     if (status == TextReader::Status::error) return read_failed(lines.error(), db);
     if (status == TextReader::Status::end || line[0] == '|') break;
     size_t word_end = 0;
-    while (word_end < line.size() && !is_space(line[word_end])) ++word_end;
+    while (word_end < line.size() && !is_dos_space(line[word_end])) ++word_end;
     std::string field_name = line.substr(0, std::min(word_end, k_field_name_max));
 
     status = lines.next(length_line);

@@ -9,8 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <new>
 #include <string>
 
 #include "db/database_files.h"
@@ -62,22 +60,17 @@ void describe_trailer(const Database& db, int fd, int64_t file_length, std::stri
 
 }  // namespace
 
-int list_structure(const Database& db, bool show_categories, int byte_base, Output& out) {
+void list_structure(const Database& db, bool show_categories, int byte_base, Output& out) {
   int fd = open_dos_file(db.files() + ".INX");
   if (fd < 0) {
-    std::string text = "Error on open of database index file: : ";
-    text += system_error_text(errno);
-    text += '\n';
-    console().write(text);
-    return 1;
+    report_system_error("Error on open of database index file: ");
+    return;
   }
   std::string keys;
-  try {
-    keys.assign(2 * static_cast<size_t>(db.field_count()), '\0');
-  } catch (const std::bad_alloc&) {
+  if (!within_memory([&] { keys.assign(2 * static_cast<size_t>(db.field_count()), '\0'); })) {
     console().write("Out of memory while allocating index record--aborting\n");
     close(fd);
-    return 1;
+    return;
   }
 
   out.printf("\nFollowing is the database record structure for %s\n\n", db.name.c_str());
@@ -103,5 +96,4 @@ int list_structure(const Database& db, bool show_categories, int byte_base, Outp
       if (!d.empty()) out.printf("Category #%2d = %s\n", code, d.c_str());
     }
   }
-  return 0;
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/console.h"
+#include "platform/dos_text.h"
 #include "platform/exit.h"
 
 namespace {
@@ -121,22 +122,35 @@ void write_texts(const char* const (&texts)[N]) {
   for (const char* text : texts) console().write(text);
 }
 
+// A text of 80 characters with no line end fills a line of the DOS screen,
+// which went on at the next line; a wider screen needs the line end.
+bool ends_full_line(std::string_view text) { return text.size() == 80 && text.back() != '\n'; }
+
+template <size_t N>
+void write_usage_texts(const char* const (&texts)[N]) {
+  const bool wide = console().columns() > 80;
+  for (std::string_view text : texts) {
+    console().write(text);
+    if (wide && ends_full_line(text)) console().write("\n");
+  }
+}
+
 template <size_t N>
 void append_texts(std::string& out, const char* const (&texts)[N], bool end_full_lines) {
   for (std::string_view text : texts) {
     out += text;
-    if (end_full_lines && text.size() == 80 && text.back() != '\n') out += '\n';
+    if (end_full_lines && ends_full_line(text)) out += '\n';
   }
 }
 
 }  // namespace
 
 void show_usage() {
-  write_texts(k_first_usage);
+  write_usage_texts(k_first_usage);
   prompt_and_wait("  press any key to see the remainder of the arguments");
   // Blanks the prompt line; the second screen starts on it.
   console().write("\r                                                      \r");
-  write_texts(k_second_usage);
+  write_usage_texts(k_second_usage);
 }
 
 std::string usage_text(bool end_full_lines) {
@@ -152,8 +166,7 @@ void help_menu() {
     int key = prompt_and_wait(
         "P for prog, C for CATEGORY#, S for select, U for usage info, any other to end");
     // The low 8 bits decide: an extended key (low byte 0) ends the menu.
-    int c = key & 0xFF;
-    if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
+    const char c = upper_ascii(static_cast<char>(key & 0xFF));
     switch (c) {
       case 'P':
         show_program_help();

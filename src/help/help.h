@@ -4,7 +4,8 @@
 
 #include <string>
 
-// The two usage screens with the pause between them.
+// The two usage screens with the pause between them. On a console wider than
+// 80 columns the two texts that fill a DOS line get a line end.
 void show_usage();
 // The menu loop; ends the run (status 0 on leaving, 1 on Control-C).
 [[noreturn]] void help_menu();

@@ -3,6 +3,7 @@
 #include "help/help.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -154,6 +155,27 @@ TEST(Help, UsageTextWithoutPause) {
   expected.insert(expected.find(full1) + 80, "\n");
   expected.insert(expected.find(full2) + 80, "\n");
   EXPECT_EQ(ended, expected);
+}
+
+// Only a console wider than the DOS screen's 80 columns needs the line ends
+// after the two texts that fill a line.
+TEST(Help, UsageScreensOnWiderConsoles) {
+  std::string expected_wide = k_usage;
+  for (const char* full : {"decimal number):", "goes to the screen,"}) {
+    expected_wide.insert(expected_wide.find(full) + strlen(full), "\n");
+  }
+  const struct {
+    int columns;
+    const std::string& expected;
+  } cases[] = {{0, k_usage}, {79, k_usage}, {80, k_usage}, {81, expected_wide},
+               {100, expected_wide}, {65535, expected_wide}};
+  for (const auto& c : cases) {
+    FakeConsole fake;
+    fake.set_columns(c.columns);
+    fake.type("x");
+    show_usage();
+    EXPECT_EQ(fake.text(), c.expected) << c.columns << " columns";
+  }
 }
 
 TEST(Help, ControlCAtTheUsagePause) {

@@ -23,6 +23,9 @@ class Console {
   // Called before every prompt: everything written to standard output so far
   // must be on the screen.
   virtual void before_prompt() {}
+
+  // The width of the console's screen in columns; 0 when unknown.
+  virtual int columns() const { return 0; }
 };
 
 // The console of the run. Until set_console is called (the run installs the

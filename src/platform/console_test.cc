@@ -225,7 +225,7 @@ TEST(TerminalConsole, NoTerminalGivesEnter) {
   ssize_t n = read(fds[0], buf, sizeof buf);
   close(fds[0]);
   EXPECT_EQ(key, 13);
-  EXPECT_EQ(std::string(buf, n > 0 ? n : 0), "Q\r \r\xB3");
+  EXPECT_EQ(std::string(buf, n > 0 ? static_cast<size_t>(n) : 0), "Q\r \r\xB3");
 }
 
 }  // namespace

@@ -6,5 +6,6 @@
 #include <string_view>
 
 // Appends `text` to `out`, each byte 128-255 as the UTF-8 form of its code
-// page 437 glyph; bytes below 128 unchanged.
+// page 437 glyph; bytes below 128 unchanged. The glyphs are those of
+// CodePage 437 (opened once); when iconv cannot open it, the bytes unchanged.
 void append_cp437_as_utf8(std::string& out, std::string_view text);

@@ -1,4 +1,5 @@
-// The ends of a run: exit_run, fatal and fatal_system_error.
+// The ends of a run: exit_run, fatal and fatal_system_error, and the message
+// of a system error.
 
 #include "platform/exit.h"
 
@@ -23,11 +24,15 @@ std::string_view system_error_text(int error) {
   return text;
 }
 
-void fatal_system_error(std::string_view message, int error) {
+void report_system_error(std::string_view message, int error) {
   std::string text(message);
   text += ": ";
   text += system_error_text(error);
   text += '\n';
   console().write(text);
+}
+
+void fatal_system_error(std::string_view message, int error) {
+  report_system_error(message, error);
   exit_run(1);
 }

@@ -4,12 +4,7 @@
 
 #include "platform/keys.h"
 
-#include <poll.h>
-#include <unistd.h>
-
-#include <cerrno>
-
-#include "platform/signals.h"
+#include "platform/checked_read.h"
 
 namespace {
 

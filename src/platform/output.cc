@@ -158,7 +158,9 @@ void Output::flush() {
   if (!write_buffer(true)) fatal_system_error("Error writing report", errno);
 }
 
-void Output::flush_quietly() {
+void Output::flush_after_signal() {
   if (collect_ || used_ == 0) return;
   write_buffer(false);
 }
+
+

@@ -41,9 +41,9 @@ class Output {
 
   // Writes out everything buffered. A failure ends the run (see above).
   void flush();
-  // Writes out what is buffered, ignoring failures and signals (never
-  // throws); for the paths that are already ending the run.
-  void flush_quietly();
+  // After an ending signal: writes what the descriptor takes without
+  // waiting and drops the rest; never ends the run.
+  void flush_after_signal();
 
   // What a collecting Output has received (flushed or not).
   const std::string& text() const { return collected_; }

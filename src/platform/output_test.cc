@@ -148,7 +148,8 @@ int break_then_write(int sig) {
   } catch (const ExitRequest& e) {
     if (e.status != 1) return 5;
   }
-  out.flush_quietly();
+  // What the report held before the signal is still written, as main writes it.
+  out.flush_after_signal();
   return drain(fds[0]) == "before " ? 0 : 6;
 }
 

@@ -39,12 +39,9 @@ bool signal_pending();
 // Ends the run with status 1 when an ending signal has arrived.
 void check_signals();
 
-// read() that acts on an ending signal however it falls: before the read, or
-// while it waits (the handlers also wake a self-pipe that the wait watches,
-// so a signal just before the read cannot leave it blocked). With
-// `timeout_ms` >= 0, gives -1 with errno ETIMEDOUT when nothing arrives in
-// time. Otherwise what read() gives; EINTR never reaches the caller.
-long read_checked(int fd, void* buffer, size_t size, int timeout_ms = -1);
+// The read end of the self-pipe that the handlers write a byte to (-1
+// before install_signal_handlers), for waits that must wake on a signal.
+int signal_wake_fd();
 
 // Waits until `fd` can take more bytes (a descriptor that does not block and
 // is full) or an ending signal arrives. False when an ending signal has

@@ -9,6 +9,7 @@
 #include <langinfo.h>
 #include <signal.h>
 #include <strings.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -68,6 +69,13 @@ bool locale_is_utf8() {
   return utf8;
 }
 
+// The terminal's size; all zero when it is unknown.
+struct winsize window_size(int fd) {
+  struct winsize size {};
+  if (ioctl(fd, TIOCGWINSZ, &size) != 0) size = {};
+  return size;
+}
+
 // Raw mode for one key read; the mode before it is put back at the end of the
 // scope, also when the read ends the run.
 class RawMode {
@@ -103,7 +111,10 @@ class RawMode {
 
 class TerminalConsole : public Console {
  public:
-  TerminalConsole(bool utf8, Output* report) : utf8_(utf8), report_(report) {}
+  TerminalConsole(bool utf8, int columns, Output* report)
+      : utf8_(utf8), columns_(columns), report_(report) {}
+
+  int columns() const override { return columns_; }
 
   void write(std::string_view text) override {
     if (!utf8_) {
@@ -145,6 +156,7 @@ class TerminalConsole : public Console {
   }
 
   bool utf8_;
+  int columns_;
   Output* report_;
   KeyReader keys_;
   int key_fd_ = -2;  // not looked for yet
@@ -175,12 +187,15 @@ TerminalInfo start_console() {
   info.stdout_is_terminal = isatty(1) != 0;
   info.stderr_is_terminal = isatty(2) != 0;
   info.utf8 = locale_is_utf8();
+  if (info.stdout_is_terminal) info.stdout_rows = window_size(1).ws_row;
+  if (info.stderr_is_terminal) info.console_columns = window_size(2).ws_col;
   return info;
 }
 
 void install_terminal_console(const TerminalInfo& info, Output* report) {
   static std::unique_ptr<TerminalConsole> installed;
-  auto next = std::make_unique<TerminalConsole>(info.utf8 && info.stderr_is_terminal, report);
+  auto next = std::make_unique<TerminalConsole>(info.utf8 && info.stderr_is_terminal,
+                                                info.console_columns, report);
   set_console(next.get());
   installed = std::move(next);
 }

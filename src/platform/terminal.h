@@ -9,6 +9,10 @@ struct TerminalInfo {
   bool stdout_is_terminal = false;
   bool stderr_is_terminal = false;
   bool utf8 = false;
+  // The size of the terminal that standard output is on (rows) and of the
+  // console (columns), as TIOCGWINSZ gives them; 0 when unknown.
+  int stdout_rows = 0;
+  int console_columns = 0;
 };
 
 // Makes sure that standard error is the console: when descriptor 2 is not a
@@ -20,7 +24,7 @@ struct TerminalInfo {
 TerminalInfo start_console();
 
 // Installs the real terminal console (console.h) for the run, translating
-// code page 437 to UTF-8 when `info.utf8`.
+// code page 437 to UTF-8 when `info.utf8`, `info.console_columns` wide.
 class Output;
 void install_terminal_console(const TerminalInfo& info, Output* report);
 

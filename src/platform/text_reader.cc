@@ -8,9 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
-#include "platform/signals.h"
+#include "platform/checked_read.h"
 
 namespace {
 constexpr size_t k_chunk = 1 << 16;

@@ -10,30 +10,30 @@
 // so a word that leaves a following word wanted, or a quoted text that no
 // field or /T takes, is an invalid parameter and ends the run.
 
-#include <new>
+#include "reportdef/argument_file.h"
+
 #include <string>
 
 #include "platform/console.h"
+#include "platform/dos_text.h"
 #include "platform/exit.h"
 #include "platform/file_lookup.h"
 #include "platform/text_reader.h"
-#include "reportdef/command_line.h"
 #include "reportdef/related.h"
+#include "reportdef/report_words.h"
 
 namespace {
 
 constexpr size_t k_piece_max = 255;  // fgets with a 256-byte buffer
 
-bool is_white(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
 // Handles the words of one piece of a line.
-void parse_piece(Report& report, std::string line) {
+void parse_piece(ReportDefinition& report, std::string line) {
   size_t p = 0;
   for (;;) {
-    while (p < line.size() && is_white(line[p])) ++p;
+    while (p < line.size() && is_dos_space(line[p])) ++p;
     if (p >= line.size() || line[p] == '\0') return;
     const size_t start = p;
-    while (p < line.size() && !is_white(line[p]) && line[p] != '\0') ++p;
+    while (p < line.size() && !is_dos_space(line[p]) && line[p] != '\0') ++p;
     const std::string word = line.substr(start, p - start);
 
     if (word[0] == '@') {
@@ -43,10 +43,10 @@ void parse_piece(Report& report, std::string line) {
 
     const size_t quote = word.find('"');
     if (quote == std::string::npos) {
-      const int taken = word[0] == '/'
-                            ? apply_option(report, word, nullptr, report.report_field_count() - 1)
-                            : add_report_field(report, word, nullptr);
-      if (taken != 0) argument_file_error(line, static_cast<int>(p));
+      const bool took_next =
+          word[0] == '/' ? apply_option(report, word, nullptr, report.report_field_count() - 1)
+                         : add_report_field(report, word, nullptr);
+      if (took_next) argument_file_error(line, static_cast<int>(p));
       continue;
     }
 
@@ -65,10 +65,10 @@ void parse_piece(Report& report, std::string line) {
       line[close] = '\0';
       p = close + 1;
     }
-    const int taken = !cut.empty() && cut[0] == '/'
-                          ? apply_option(report, cut, &label, report.report_field_count() - 1)
-                          : add_report_field(report, cut, &label);
-    if (taken != 1) argument_file_error(line, static_cast<int>(p));
+    const bool took_label = !cut.empty() && cut[0] == '/'
+                                ? apply_option(report, cut, &label, report.report_field_count() - 1)
+                                : add_report_field(report, cut, &label);
+    if (!took_label) argument_file_error(line, static_cast<int>(p));
   }
 }
 
@@ -84,7 +84,7 @@ void argument_file_error(std::string_view line, int column) {
   exit_run(1);
 }
 
-void read_argument_file(Report& report, std::string_view word) {
+void read_argument_file(ReportDefinition& report, std::string_view word) {
   const std::string name(word.substr(1));
   console_printf("Opening command argument input file: %s\n", name.c_str());
   const int fd = open_dos_file(name);

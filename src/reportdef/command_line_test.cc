@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "reportdef/report_words.h"
 #include "reportdef/reportdef_test_util.h"
 
 namespace {
@@ -53,6 +54,33 @@ TEST(PageDefaults, ConsoleAndPrinter) {
   }
 }
 
+// A console page is the terminal's rows but the pause line; /L and /P still
+// decide when given.
+TEST(PageDefaults, ConsolePagesFollowTheTerminal) {
+  const int rows[][2] = {{0, 24}, {1, 24}, {2, 1}, {24, 23}, {25, 24}, {40, 39}, {65535, 65534}};
+  for (const auto& [terminal_rows, lines] : rows) {
+    EXPECT_EQ(console_page_lines(terminal_rows), lines) << terminal_rows << " rows";
+  }
+  struct Case {
+    std::vector<std::string> words;
+    bool console;
+    int lines;
+  } cases[] = {
+      {{}, true, 39}, {{}, false, 63}, {{"/L10"}, true, 10}, {{"/L0"}, true, 0},
+      {{"/P"}, true, 63}, {{"/P", "/L30"}, true, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.words));
+    ReportDefinition report;
+    report.primary = test_primary();
+    std::vector<std::string> args = {"rondax", "SALES"};
+    args.insert(args.end(), c.words.begin(), c.words.end());
+    FakeConsole console;
+    parse_command_line(args, c.console, report, 39);
+    EXPECT_EQ(report.page.lines_per_page, c.lines);
+  }
+}
+
 TEST(PageDefaults, PrinterMessageComesOnceBeforeOptionMessages) {
   ParseRun run = parse_words({"/X", "/1Q"}, false);
   EXPECT_EQ(run.text,
@@ -90,36 +118,36 @@ TEST(Options, SwitchesAndDefaults) {
 }
 
 TEST(Options, Table) {
-  using Check = std::function<void(const Report&)>;
+  using Check = std::function<void(const ReportDefinition&)>;
   struct Case {
     std::vector<std::string> words;
     std::string messages;
     Check check;
   } cases[] = {
       {{"/1S", "/2", "NAME", "CITY"}, "",
-       [](const Report& r) {
+       [](const ReportDefinition& r) {
          EXPECT_TRUE(r.settings.key_flags[0] && r.settings.key_flags[1]);
          EXPECT_TRUE(r.settings.subtotal_flags[0]);
          EXPECT_FALSE(r.settings.subtotal_flags[1]);
          EXPECT_EQ(r.settings.key_count, 2);
        }},
       {{"/2S", "NAME", "CITY"}, "",
-       [](const Report& r) { EXPECT_TRUE(r.settings.subtotal_flags[0] && r.settings.subtotal_flags[1]); }},
+       [](const ReportDefinition& r) { EXPECT_TRUE(r.settings.subtotal_flags[0] && r.settings.subtotal_flags[1]); }},
       {{"/1s", "NAME"}, "",
-       [](const Report& r) {
+       [](const ReportDefinition& r) {
          EXPECT_TRUE(r.settings.key_flags[0] && r.settings.subtotal_flags[0]);
          EXPECT_FALSE(r.settings.key_flags[1]);
        }},
       {{"/1X", "/12", "/2SS", "/", "/Q", "NAME"},
        "Invalid option: /1X\nInvalid option: /12\nInvalid option: /2SS\nInvalid option: /\n"
        "Invalid option: /Q\n",
-       [](const Report& r) {
+       [](const ReportDefinition& r) {
          EXPECT_FALSE(r.settings.key_flags[0] || r.settings.key_flags[1]);
          EXPECT_EQ(r.settings.key_count, 0);
        }},
       // A title or label is never read as an option, file or related word.
       {{"/T", "/D", "NAME/", "!FILE", "/T", "@REL", "CITY/", "/I4"}, "",
-       [](const Report& r) {
+       [](const ReportDefinition& r) {
          EXPECT_EQ(r.settings.title, "@REL");
          EXPECT_FALSE(r.settings.detail_mode);
          ASSERT_EQ(r.fields.size(), 2u);
@@ -128,22 +156,22 @@ TEST(Options, Table) {
          EXPECT_EQ(r.related_field_count, -1);
        }},
       {{"/TSales report", "NAME"}, "",
-       [](const Report& r) {
+       [](const ReportDefinition& r) {
          EXPECT_EQ(r.settings.title, "Sales report");
          EXPECT_EQ(r.fields.size(), 1u);
        }},
       {{"NAME", "/T"}, "/T requires a title string following it\n",
-       [](const Report& r) { EXPECT_FALSE(r.settings.title.has_value()); }},
-      {{"/T", "", "NAME"}, "", [](const Report& r) { EXPECT_EQ(r.settings.title, ""); }},
+       [](const ReportDefinition& r) { EXPECT_FALSE(r.settings.title.has_value()); }},
+      {{"/T", "", "NAME"}, "", [](const ReportDefinition& r) { EXPECT_EQ(r.settings.title, ""); }},
       // Below 1 the earlier value stays; above 9 slots work.
       {{"/A3", "/A0", "/W100", "/W-5", "/A32768"},
        "Invalid option: /A0\nInvalid option: /W-5\nInvalid option: /A32768\n",
-       [](const Report& r) {
+       [](const ReportDefinition& r) {
          EXPECT_EQ(r.settings.records_across, 3);
          EXPECT_EQ(r.settings.page_width, 100);
        }},
       {{"/A12", "/W65616", "/L-1", "/M-2"}, "",
-       [](const Report& r) {
+       [](const ReportDefinition& r) {
          EXPECT_EQ(r.settings.records_across, 12);
          EXPECT_EQ(r.settings.page_width, 80);
          EXPECT_EQ(r.page.lines_per_page, -1);
@@ -152,25 +180,25 @@ TEST(Options, Table) {
       {{"/E,", "/I3", "/N", "NAME"},
        "/E option is only valid after a field name--ignored\n"
        "/I option is only valid after a field name--ignored\n",
-       [](const Report& r) {
+       [](const ReportDefinition& r) {
          EXPECT_TRUE(r.settings.title_own_line);
          EXPECT_EQ(r.fields[0].indent, 2);
          EXPECT_EQ(r.fields[0].separator, k_separator_newline);
        }},
       {{"NAME", "/N", "CITY"}, "",
-       [](const Report& r) {
+       [](const ReportDefinition& r) {
          EXPECT_FALSE(r.settings.title_own_line);
          EXPECT_EQ(r.fields[0].separator, k_separator_newline);
        }},
       {{"NAME", "/E;", "CITY", "/E;", "/E", "STATE"}, "",
-       [](const Report& r) {
+       [](const ReportDefinition& r) {
          EXPECT_EQ(r.fields[0].separator, ';');
          EXPECT_EQ(r.fields[1].separator, k_separator_none);
        }},
       // Options after a name that matched nothing change the field before it.
       {{"NAME", "XYZ", "/I5", "/E,", "CITY"},
        "XYZ does not match a field's name in the database\n",
-       [](const Report& r) {
+       [](const ReportDefinition& r) {
          ASSERT_EQ(r.fields.size(), 2u);
          EXPECT_EQ(r.fields[0].indent, 5);
          EXPECT_EQ(r.fields[0].separator, ',');
@@ -178,7 +206,7 @@ TEST(Options, Table) {
        }},
       // A negative indent counts as not given.
       {{"NAME", "/I-4", "CITY", "/I 3"}, "",
-       [](const Report& r) {
+       [](const ReportDefinition& r) {
          EXPECT_EQ(r.fields[0].indent, 2);
          EXPECT_EQ(r.fields[1].indent, 3);
        }},

@@ -6,8 +6,6 @@
 #include "reportdef/layout.h"
 
 #include <cstdint>
-#include <new>
-#include <stdexcept>
 #include <string>
 
 #include "db/database_files.h"
@@ -16,17 +14,17 @@
 
 namespace {
 
-bool is_translated_category(const Report& report, const ReportField& field) {
+bool is_translated_category(const ReportDefinition& report, const ReportField& field) {
   return report.primary.category_field >= 0 && field.field_index == report.primary.category_field;
 }
 
-const std::string& field_name(const Report& report, const ReportField& field) {
+const std::string& field_name(const ReportDefinition& report, const ReportField& field) {
   return report.primary.fields[static_cast<size_t>(field.field_index)].name;
 }
 
 }  // namespace
 
-int check_report_fields(Report& report) {
+void check_report_fields(ReportDefinition& report) {
   ReportSettings& s = report.settings;
   Database& db = report.primary;
   const int n = report.report_field_count();
@@ -40,7 +38,7 @@ int check_report_fields(Report& report) {
   }
 
   if (!s.category_translation) db.widest_description = 0;
-  if (db.widest_description == 0) db.category_field = -1;
+  disable_translation_without_descriptions(db);
 
   for (ReportField& field : report.fields) {
     const bool category = is_translated_category(report, field);
@@ -77,10 +75,9 @@ int check_report_fields(Report& report) {
 
   // From /T and /N alone: the default title made later counts as none.
   s.title_line_count = 2 + (s.title_own_line ? 1 : 0) - (!s.title || s.title->empty() ? 1 : 0);
-  return 0;
 }
 
-void plan_detail_layout(Report& report) {
+void plan_detail_layout(ReportDefinition& report) {
   ReportSettings& s = report.settings;
   const int n = report.report_field_count();
 
@@ -126,18 +123,16 @@ void plan_detail_layout(Report& report) {
   if (s.field_headings) s.heading_line_count = 2 * s.line_group_count;
 }
 
-void prepare_title_and_buffers(Report& report) {
+void prepare_title_and_buffers(ReportDefinition& report, FileBuffers& primary_buffers,
+                               FileBuffers& related_buffers,
+                               std::vector<std::string>& detail_lines) {
   ReportSettings& s = report.settings;
-  open_database_files(report.primary);
-  if (report.related_field_count > 0) open_database_files(report.related);
+  open_database_files(report.primary, primary_buffers);
+  if (report.related_field_count > 0) open_database_files(report.related, related_buffers);
 
-  try {
+  within_memory_or_fatal("Out of memory getting title space", [&] {
     if (!s.title) s.title = "Report for database " + report.primary.name;
-  } catch (const std::bad_alloc&) {
-    fatal("Out of memory getting title space");
-  } catch (const std::length_error&) {
-    fatal("Out of memory getting title space");
-  }
+  });
   std::string& title = *s.title;
   size_t kept = title.size();
   while (kept > 0 && title[kept - 1] == ' ') --kept;
@@ -163,14 +158,9 @@ void prepare_title_and_buffers(Report& report) {
     // In summary mode the count only feeds the page-fit tests.
     s.line_group_count = s.subtotal_flags[1] ? 2 : 0;
   } else if (s.line_group_count > 0) {
-    try {
-      s.detail_lines.assign(static_cast<size_t>(s.line_group_count), std::string());
-      for (std::string& line : s.detail_lines)
-        line.reserve(static_cast<size_t>(s.page_width) + 1);
-    } catch (const std::bad_alloc&) {
-      fatal("Out of memory while allocating detail line--aborting");
-    } catch (const std::length_error&) {
-      fatal("Out of memory while allocating detail line--aborting");
-    }
+    within_memory_or_fatal("Out of memory while allocating detail line--aborting", [&] {
+      detail_lines.assign(static_cast<size_t>(s.line_group_count), std::string());
+      for (std::string& line : detail_lines) line.reserve(static_cast<size_t>(s.page_width) + 1);
+    });
   }
 }

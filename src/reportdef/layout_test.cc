@@ -197,7 +197,8 @@ class PrepareTest : public testing::Test {
     if (run.status != -1) return run;
     FakeConsole console;
     try {
-      prepare_title_and_buffers(run.report);
+      prepare_title_and_buffers(run.report, run.primary_buffers, run.related_buffers,
+                                run.detail_lines);
     } catch (const ExitRequest& e) {
       run.status = e.status;
     }
@@ -276,8 +277,8 @@ TEST_F(PrepareTest, LineGroupCountAndDetailLines) {
   EXPECT_EQ(prepare({"/2", "NAME", "CITY"}).report.settings.line_group_count, 0);
 
   ParseRun detail = prepare({"/D", "/W132", "NAME", "/N", "CITY"});
-  ASSERT_EQ(detail.report.settings.detail_lines.size(), 2u);
-  for (const std::string& line : detail.report.settings.detail_lines) {
+  ASSERT_EQ(detail.detail_lines.size(), 2u);
+  for (const std::string& line : detail.detail_lines) {
     EXPECT_TRUE(line.empty());
     EXPECT_GE(line.capacity(), 133u);
   }
@@ -287,9 +288,9 @@ TEST_F(PrepareTest, LineGroupCountAndDetailLines) {
     words.push_back("STATE");
     words.push_back("/N");
   }
-  EXPECT_EQ(prepare(words).report.settings.detail_lines.size(), 60u);
+  EXPECT_EQ(prepare(words).detail_lines.size(), 60u);
 
-  EXPECT_TRUE(prepare({"/1", "/D", "NAME"}).report.settings.detail_lines.empty());
+  EXPECT_TRUE(prepare({"/1", "/D", "NAME"}).detail_lines.empty());
 }
 
 TEST_F(PrepareTest, MissingIndexEndsTheRun) {

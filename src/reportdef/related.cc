@@ -2,33 +2,21 @@
 // definition is read at once); every later one names one of its fields or,
 // when it begins with "/", sets an option of the field named just before.
 // At the end of parsing the related key (the field named like the primary
-// key) is found and the related fields' value buffers are made.
+// key) is found and the related record's size is checked.
 
 #include "reportdef/related.h"
 
-#include <new>
-#include <stdexcept>
 #include <string>
 
 #include "db/database.h"
 #include "db/database_files.h"
 #include "db/definition_file.h"
 #include "platform/console.h"
+#include "platform/dos_text.h"
 #include "platform/exit.h"
-#include "reportdef/command_line.h"
+#include "reportdef/report_words.h"
 
-namespace {
-
-bool same_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (upper_ascii(a[i]) != upper_ascii(b[i])) return false;
-  return true;
-}
-
-}  // namespace
-
-void handle_related_argument(Report& report, std::string_view word) {
+void handle_related_argument(ReportDefinition& report, std::string_view word) {
   if (report.related_field_count < 0) {
     // The name is kept as typed; the file lookup folds the letter case.
     Database& db = report.related;
@@ -39,7 +27,7 @@ void handle_related_argument(Report& report, std::string_view word) {
     }
     db.name = std::string(word);
     report.related_field_count = 0;
-    if (db.widest_description == 0) db.category_field = -1;
+    disable_translation_without_descriptions(db);
     return;
   }
   if (!word.empty() && word[0] == '/') {
@@ -53,7 +41,7 @@ void handle_related_argument(Report& report, std::string_view word) {
   add_related_field(report, word);
 }
 
-void add_related_field(Report& report, std::string_view word) {
+void add_related_field(ReportDefinition& report, std::string_view word) {
   // Related fields have no labels: what follows a "/" is ignored.
   const std::string name = upper_ascii(word.substr(0, word.find('/')).substr(0, k_field_name_max));
   const int index = find_field_by_abbreviation(report.related.fields, name);
@@ -70,7 +58,7 @@ void add_related_field(Report& report, std::string_view word) {
   report.related_field_count = static_cast<int>(report.related_fields.size());
 }
 
-void apply_related_option(Report& report, std::string_view word, int k) {
+void apply_related_option(ReportDefinition& report, std::string_view word, int k) {
   if (k < 0 || k >= static_cast<int>(report.related_fields.size())) return;
   RelatedField& field = report.related_fields[static_cast<size_t>(k)];
   const char letter = word.size() > 1 ? upper_ascii(word[1]) : '\0';
@@ -90,7 +78,7 @@ void apply_related_option(Report& report, std::string_view word, int k) {
   }
 }
 
-void check_related_key(Report& report) {
+void check_related_key(ReportDefinition& report) {
   if (report.fields.empty() || report.related_fields.empty()) return;
   const FieldDef& primary_key =
       report.primary.fields[static_cast<size_t>(report.fields[0].field_index)];
@@ -98,7 +86,7 @@ void check_related_key(Report& report) {
 
   int key = -1;
   for (size_t i = 0; i < db.fields.size() && key < 0; ++i)
-    if (same_name(db.fields[i].name, primary_key.name)) key = static_cast<int>(i);
+    if (equal_folded(db.fields[i].name, primary_key.name)) key = static_cast<int>(i);
   if (key < 0) {
     console_printf("There is no field named %s in relational database %s, aborting\n",
                    primary_key.name.c_str(), db.name.c_str());
@@ -119,13 +107,6 @@ void check_related_key(Report& report) {
     console_printf("relational field #%d is %s\n", static_cast<int>(k + 1), def.name.c_str());
     // A record too large to be read counts as memory exhausted here already.
     if (!buffer_size_allowed(db.record_length + 1)) fatal("Unable to allocate record field--aborting");
-    try {
-      field.value_buffer.assign(static_cast<size_t>(def.length), '\0');
-    } catch (const std::bad_alloc&) {
-      fatal("Unable to allocate record field--aborting");
-    } catch (const std::length_error&) {
-      fatal("Unable to allocate record field--aborting");
-    }
   }
   report.related_fields.back().separator = k_separator_newline;
 }

@@ -5,9 +5,9 @@
 
 #include <string_view>
 
-#include "reportdef/report.h"
+#include "reportdef/report_definition.h"
 
-void handle_related_argument(Report& report, std::string_view word);
-void add_related_field(Report& report, std::string_view word);
-void apply_related_option(Report& report, std::string_view word, int k);
-void check_related_key(Report& report);
+void handle_related_argument(ReportDefinition& report, std::string_view word);
+void add_related_field(ReportDefinition& report, std::string_view word);
+void apply_related_option(ReportDefinition& report, std::string_view word, int k);
+void check_related_key(ReportDefinition& report);

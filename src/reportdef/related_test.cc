@@ -124,13 +124,6 @@ TEST_F(RelatedTest, NoKeyCheckWithoutReportFields) {
   EXPECT_EQ(run.report.related_field_count, 1);
 }
 
-TEST_F(RelatedTest, ValueBuffers) {
-  ParseRun run = parse_words({"CUSTNO", db("CUSTOMER"), "@CITY", "@PHONE"});
-  ASSERT_EQ(run.report.related_fields.size(), 2u);
-  EXPECT_EQ(run.report.related_fields[0].value_buffer, std::string(15, '\0'));
-  EXPECT_EQ(run.report.related_fields[1].value_buffer, std::string(12, '\0'));
-}
-
 TEST_F(RelatedTest, InvalidDatabase) {
   ParseRun run = parse_words({"CUSTNO", db("MISSING"), "@CITY"});
   EXPECT_EQ(run.status, 1);

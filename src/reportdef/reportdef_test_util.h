@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "fake_console.h"
+#include "db/database_files.h"
 #include "platform/exit.h"
 #include "reportdef/command_line.h"
-#include "reportdef/report.h"
+#include "reportdef/report_definition.h"
 
 // Field indices of the test database.
 enum TestField { k_custno, k_name, k_city, k_state, k_region, k_category, k_customername };
@@ -26,7 +27,11 @@ inline Database test_primary() {
 }
 
 struct ParseRun {
-  Report report;
+  ReportDefinition report;
+  // What the end of the set-up fills besides the definition.
+  FileBuffers primary_buffers;
+  FileBuffers related_buffers;
+  std::vector<std::string> detail_lines;
   int count = -1;
   int status = -1;  // the exit status when the run ended, else -1
   std::string text;

@@ -18,9 +18,11 @@
 #include "platform/signals.h"
 #include "platform/terminal.h"
 #include "platform/text_reader.h"
-#include "reportdef/report.h"
+#include "reportdef/long_options.h"
+#include "reportdef/report_definition.h"
 #include "run/scan.h"
 #include "run/setup.h"
+#include "writer/scan_state.h"
 
 namespace {
 
@@ -34,51 +36,62 @@ int finish(Output& out, int status) {
     if (status == 0) status = e.status == 0 ? 1 : e.status;
   }
   if (signal_pending()) {
-    out.flush_quietly();
+    out.flush_after_signal();
     if (status == 0) status = 1;
   }
   return status;
 }
 
-// The GNU conventions: --help and --version on standard output.
-bool answer_gnu_option(const std::vector<std::string>& args, int* status) {
-  if (args.size() != 2) return false;
-  std::string text;
-  if (args[1] == "--help") {
-    text = usage_text(true);
-  } else if (args[1] == "--version") {
-    text = "RONDAX  version 3.0\n";
+const char k_long_options_line[] =
+    "\nLong options: --csv --json --sort --sum=F,... --utf8 --codepage=N --help --version;"
+    " see rondax(1).\n";
+
+const char k_version_text[] =
+    "RONDAX  version " RONDAX_VERSION "\n"
+    "Copyright (C) 2026 The RONDAX developers.\n"
+    "This is free software under the MIT License: you may change and share it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
+
+// --help or --version: the text on standard output and nothing on the
+// console, unless the text cannot be written.
+void answer(LongOptions::Answer question, Output& out) {
+  if (question == LongOptions::Answer::help) {
+    out.write(usage_text(true));
+    out.write(k_long_options_line);
   } else {
-    return false;
+    out.write(k_version_text);
   }
-  Output out(1, false, false);
-  *status = 0;
-  try {
-    out.write(text);
-    out.flush();
-  } catch (const ExitRequest& e) {
-    *status = e.status;
-  }
-  return true;
+  out.flush();
 }
 
 }  // namespace
 
 int rondax_main(int argc, char** argv) {
-  std::vector<std::string> args(argv, argv + argc);
+  // The long options are taken out first; the other words keep their
+  // places, the first of them being the database.
+  std::vector<std::string> words;
+  for (int i = 1; i < argc; ++i) words.emplace_back(argv[i]);
+  ReportDefinition report;
+  report.long_options = take_long_options(words);
+  std::vector<std::string> args;
+  args.emplace_back(argc > 0 ? argv[0] : "rondax");
+  for (std::string& word : words) args.push_back(std::move(word));
   int status = 0;
-  if (answer_gnu_option(args, &status)) return status;
 
   TerminalInfo terminal = start_console();
   install_signal_handlers();
   Output out(1, terminal.stdout_is_terminal, terminal.stdout_is_terminal && terminal.utf8);
   install_terminal_console(terminal, &out);
   TextReader criteria(0, false);
-  Report report;
+  ScanState state;
 
   try {
-    status = run_setup(args, terminal, report, out, criteria);
-    if (status == 0) run_scan(report, out);
+    if (report.long_options.answer != LongOptions::Answer::none) {
+      answer(report.long_options.answer, out);
+      exit_run(0);
+    }
+    run_setup(args, terminal, report, state, out, criteria);
+    run_scan(report, state, out);
   } catch (const ExitRequest& e) {
     status = e.status;
   } catch (const std::bad_alloc&) {

@@ -5,15 +5,15 @@
 
 #include "run/setup.h"
 
-#include <new>
-#include <stdexcept>
 #include <string>
 
 #include "db/database_files.h"
+#include "db/database_word.h"
 #include "db/definition_file.h"
 #include "db/structure_listing.h"
 #include "help/help.h"
 #include "platform/console.h"
+#include "platform/dos_text.h"
 #include "platform/exit.h"
 #include "platform/output.h"
 #include "platform/text_reader.h"
@@ -24,7 +24,7 @@
 namespace {
 
 const char k_credits[] =
-    "RONDAX  version 3.0\n"
+    "RONDAX  version " RONDAX_VERSION "\n"
     "Report generator for PC-FILE+ databases\n"
     "Reads NAME.HDR, NAME.INX and NAME.DTA; never writes them\n"
     "Selection criteria come from standard input\n"
@@ -37,20 +37,17 @@ const char k_credits[] =
 void allocate_value(std::string& buffer, int32_t length, int64_t record_length,
                     const char* failure) {
   if (!buffer_size_allowed(record_length + 1)) fatal(failure);
-  try {
-    buffer.assign(static_cast<size_t>(length), '\0');
-  } catch (const std::bad_alloc&) {
-    fatal(failure);
-  } catch (const std::length_error&) {
-    fatal(failure);
-  }
+  within_memory_or_fatal(failure, [&] { buffer.assign(static_cast<size_t>(length), '\0'); });
 }
 
 }  // namespace
 
-int run_setup(const std::vector<std::string>& args, const TerminalInfo& terminal,
-              Report& report, Output& out, TextReader& criteria) {
-  console_printf("RONDAX  version %d.%d: Quillomat for PC-FILE+ databases\n", 3, 0);
+void run_setup(const std::vector<std::string>& args, const TerminalInfo& terminal,
+              ReportDefinition& report, ScanState& state, Output& out, TextReader& criteria) {
+  console().write("RONDAX  version " RONDAX_VERSION ": Quillomat for PC-FILE+ databases\n");
+  for (const std::string& word : report.long_options.invalid) {
+    console_printf("Invalid option: %s\n", word.c_str());
+  }
   if (args.size() < 2) {
     show_usage();
     exit_run(1);
@@ -60,12 +57,13 @@ int run_setup(const std::vector<std::string>& args, const TerminalInfo& terminal
     help_menu();
   }
 
-  const std::string name = upper_ascii(args[1]);
+  const std::string base = database_base_name(args[1]);
+  const std::string name = upper_ascii(base);
   Database& db = report.primary;
   db.name = name;
   // The files are found with the directory part as typed; the file name
   // itself is matched without regard to case.
-  db.file_base = args[1];
+  db.file_base = base;
   if (read_definition_file(db.file_base, db) == 0) {
     console_printf("Invalid database: %s, aborting\n\n", name.c_str());
     prompt_and_wait("Press any key, except Control-C, for usage information");
@@ -73,10 +71,11 @@ int run_setup(const std::vector<std::string>& args, const TerminalInfo& terminal
     exit_run(1);
   }
   db.name = name;
-  db.file_base = args[1];
-  if (db.widest_description == 0) db.category_field = -1;
+  db.file_base = base;
+  disable_translation_without_descriptions(db);
 
-  const int count = parse_command_line(args, terminal.stdout_is_terminal, report);
+  const int count = parse_command_line(args, terminal.stdout_is_terminal, report,
+                                       console_page_lines(terminal.stdout_rows));
   if (count == 0) {
     const bool show_categories =
         db.widest_description > 0 && report.settings.category_translation;
@@ -85,17 +84,20 @@ int run_setup(const std::vector<std::string>& args, const TerminalInfo& terminal
   }
 
   console_printf("Number of key fields = %d\n", count);
+  state.values.resize(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
-    ReportField& field = report.fields[static_cast<size_t>(i)];
+    const ReportField& field = report.fields[static_cast<size_t>(i)];
     const FieldDef& def = db.fields[static_cast<size_t>(field.field_index)];
+    FieldValues& values = state.values[static_cast<size_t>(i)];
     console_printf("key #%d is %s\n", i + 1, def.name.c_str());
-    allocate_value(field.current_value, def.length, db.record_length,
+    allocate_value(values.current, def.length, db.record_length,
                    "Unable to allocate record field--aborting");
-    field.break_count = 0;
-    allocate_value(field.last_value, def.length, db.record_length,
+    values.break_count = 0;
+    allocate_value(values.last, def.length, db.record_length,
                    "Unable to allocate LAST--aborting");
   }
 
-  prepare_title_and_buffers(report);
-  return read_selection_criteria(criteria, db.fields, report.selection);
+  prepare_title_and_buffers(report, state.primary_buffers, state.related.buffers,
+                            state.detail_lines);
+  read_selection_criteria(criteria, db.fields, report.selection);
 }

@@ -15,20 +15,15 @@
 
 #include "select/criteria.h"
 
-#include <new>
 #include <string>
 
 #include "platform/console.h"
+#include "platform/dos_text.h"
 #include "platform/exit.h"
 #include "platform/text_reader.h"
 
 namespace {
 
-// White space as the C library's isspace knows it in the C locale; the
-// scanner's own white-space skips use it.
-bool is_c_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 bool is_operator_char(char c) { return c == '=' || c == '!' || c == '<' || c == '>'; }
 
@@ -50,7 +45,7 @@ struct Scanned {
 // Skips white space, then takes the name and the operator (one or two
 // characters). False when either is missing.
 bool scan_name_and_operator(std::string_view text, size_t& pos, Scanned& s) {
-  while (pos < text.size() && is_c_space(text[pos])) ++pos;
+  while (pos < text.size() && is_dos_space(text[pos])) ++pos;
   size_t begin = pos;
   while (pos < text.size() && is_name_char(text[pos])) ++pos;
   if (pos == begin) return false;
@@ -82,7 +77,7 @@ Scanned scan_field_form(std::string_view text, size_t pos) {
 Scanned scan_position_form(std::string_view text, size_t pos) {
   Scanned s;
   if (!scan_name_and_operator(text, pos, s)) return s;
-  while (pos < text.size() && is_c_space(text[pos])) ++pos;
+  while (pos < text.size() && is_dos_space(text[pos])) ++pos;
   bool negative = false;
   if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
     negative = text[pos] == '-';
@@ -169,7 +164,7 @@ bool parse_criteria_line(std::string_view line, const std::vector<FieldDef>& fie
   return !out.criteria.empty() && blanks_only(line.substr(last_end));
 }
 
-int read_selection_criteria(TextReader& in, const std::vector<FieldDef>& fields,
+void read_selection_criteria(TextReader& in, const std::vector<FieldDef>& fields,
                             SelectionList& list) {
   console().write("Reading in record selection criteria, a blank line ends console input:\n");
   std::string line;
@@ -178,7 +173,7 @@ int read_selection_criteria(TextReader& in, const std::vector<FieldDef>& fields,
     if (status == TextReader::Status::error)
       fatal_system_error("Error reading selection criteria", in.error());
     if (status == TextReader::Status::end || line.empty() || line == "END") break;
-    try {
+    within_memory_or_fatal("Out of memory while allocating selection--aborting", [&] {
       Alternative alternative;
       if (parse_criteria_line(line, fields, alternative)) {
         list.alternatives.push_back(std::move(alternative));
@@ -188,10 +183,6 @@ int read_selection_criteria(TextReader& in, const std::vector<FieldDef>& fields,
         message += '\n';
         console().write(message);
       }
-    } catch (const std::bad_alloc&) {
-      console().write("Out of memory while allocating selection--aborting\n");
-      return 1;
-    }
+    });
   }
-  return 0;
 }

@@ -44,8 +44,8 @@ bool parse_criteria_line(std::string_view line, const std::vector<FieldDef>& fie
                          Alternative& out);
 
 // Writes the prompt line, reads criteria lines from `in` until the end of the
-// input, an empty line or "END", and fills `list`. Returns 0 (1 is kept for an
-// out-of-memory end). A read error ends the run with
-// "Error reading selection criteria".
-int read_selection_criteria(TextReader& in, const std::vector<FieldDef>& fields,
+// input, an empty line or "END", and fills `list`. A read error ends the run
+// with "Error reading selection criteria", exhausted memory with "Out of
+// memory while allocating selection--aborting".
+void read_selection_criteria(TextReader& in, const std::vector<FieldDef>& fields,
                             SelectionList& list);

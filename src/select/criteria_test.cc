@@ -180,13 +180,13 @@ TEST(ParseCriteriaLine, ManyCriteriaOnOneLongLine) {
 // Reads `input` as standard input through a file.
 class ReadCriteria : public ::testing::Test {
  protected:
-  int read(const std::string& input) {
+  void read(const std::string& input) {
     std::string path = dir.file("criteria.txt");
     write_file(path, input);
     int fd = ::open(path.c_str(), O_RDONLY);
     EXPECT_GE(fd, 0);
     TextReader reader(fd, true);
-    return read_selection_criteria(reader, k_fields, list);
+    read_selection_criteria(reader, k_fields, list);
   }
 
   TempDir dir;
@@ -198,28 +198,27 @@ const std::string k_prompt =
     "Reading in record selection criteria, a blank line ends console input:\n";
 
 TEST_F(ReadCriteria, EmptyInputGivesEmptyList) {
-  EXPECT_EQ(read(""), 0);
+  EXPECT_NO_THROW(read(""));
   EXPECT_TRUE(list.alternatives.empty());
   EXPECT_EQ(fake.text(), k_prompt);
 }
 
 TEST_F(ReadCriteria, EmptyFirstLineEndsInput) {
-  EXPECT_EQ(read("\nNAME=\"X\"\n"), 0);
+  EXPECT_NO_THROW(read("\nNAME=\"X\"\n"));
   EXPECT_TRUE(list.alternatives.empty());
   EXPECT_EQ(fake.text(), k_prompt);
 }
 
 TEST_F(ReadCriteria, InvalidLinesReportedAndReadingGoesOn) {
-  EXPECT_EQ(read("NAME=\"SMITH\"\r\n"
-                 "end\n"
-                 "STATE=\"MA\"\n"
-                 "   \n"
-                 "#>20&#<100\n"
-                 "END \n"
-                 "CITY=\"BOSTON\"\n"
-                 "\n"
-                 "ZIP=\"0\"\n"),
-            0);
+  EXPECT_NO_THROW(read("NAME=\"SMITH\"\r\n"
+                       "end\n"
+                       "STATE=\"MA\"\n"
+                       "   \n"
+                       "#>20&#<100\n"
+                       "END \n"
+                       "CITY=\"BOSTON\"\n"
+                       "\n"
+                       "ZIP=\"0\"\n"));
   ASSERT_EQ(list.alternatives.size(), 3u);
   EXPECT_EQ(list.alternatives[0].criteria[0].value, "SMITH");
   EXPECT_EQ(list.alternatives[1].criteria.size(), 2u);
@@ -233,13 +232,13 @@ TEST_F(ReadCriteria, InvalidLinesReportedAndReadingGoesOn) {
 }
 
 TEST_F(ReadCriteria, EndStopsReading) {
-  EXPECT_EQ(read("NAME=\"A\"\nEND\nNAME=\"B\"\nbad\n"), 0);
+  EXPECT_NO_THROW(read("NAME=\"A\"\nEND\nNAME=\"B\"\nbad\n"));
   ASSERT_EQ(list.alternatives.size(), 1u);
   EXPECT_EQ(fake.text(), k_prompt);
 }
 
 TEST_F(ReadCriteria, LastLineWithoutLineEndIsTaken) {
-  EXPECT_EQ(read("NAME=\"A\"\nCITY=\"B\""), 0);
+  EXPECT_NO_THROW(read("NAME=\"A\"\nCITY=\"B\""));
   EXPECT_EQ(list.alternatives.size(), 2u);
 }
 
@@ -263,7 +262,7 @@ TEST_F(ReadCriteria, ReadsFromAPipe) {
   ASSERT_EQ(::write(fds[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
   ::close(fds[1]);
   TextReader reader(fds[0], true);
-  EXPECT_EQ(read_selection_criteria(reader, k_fields, list), 0);
+  EXPECT_NO_THROW(read_selection_criteria(reader, k_fields, list));
   EXPECT_EQ(list.alternatives.size(), 2u);
 }
 

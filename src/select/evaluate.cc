@@ -7,10 +7,12 @@
 
 #include "select/evaluate.h"
 
+#include "platform/dos_text.h"
+
 namespace {
 
 inline unsigned char fold(unsigned char c, bool case_sensitive) {
-  return (!case_sensitive && c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+  return case_sensitive ? c : static_cast<unsigned char>(upper_ascii(static_cast<char>(c)));
 }
 
 // Compares `n` bytes of `data` from `offset` with the first `n` characters of
@@ -32,7 +34,7 @@ int compare_in_place(std::string_view data, int64_t offset, std::string_view val
   return k_equal;
 }
 
-int compare_position(int32_t position, int32_t number) {
+int compare_position(int64_t position, int32_t number) {
   if (position < number) return k_less;
   return position == number ? k_equal : k_greater;
 }
@@ -58,7 +60,7 @@ bool list_matches(const SelectionList& list, Outcome outcome) {
 }  // namespace
 
 bool index_entry_matches(std::string_view keys, const SelectionList& list,
-                         bool case_sensitive, int32_t entry_position) {
+                         bool case_sensitive, int64_t entry_position) {
   return list_matches(list, [&](const Criterion& c) {
     if (c.field < 0) return compare_position(entry_position, c.number);
     size_t n = c.value.size() < 2 ? c.value.size() : 2;
@@ -70,7 +72,7 @@ bool index_entry_matches(std::string_view keys, const SelectionList& list,
 
 bool record_matches(const std::vector<FieldDef>& fields, std::string_view record,
                     const SelectionList& list, bool case_sensitive,
-                    int32_t entry_position) {
+                    int64_t entry_position) {
   return list_matches(list, [&](const Criterion& c) {
     if (c.field < 0) return compare_position(entry_position, c.number);
     // A criterion built for another field table reads as an empty field.

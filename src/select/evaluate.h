@@ -13,9 +13,9 @@
 
 // `keys`: the key part of the entry, 2 x field count bytes.
 bool index_entry_matches(std::string_view keys, const SelectionList& list,
-                         bool case_sensitive, int32_t entry_position);
+                         bool case_sensitive, int64_t entry_position);
 
 // `record`: the data record, record_length bytes.
 bool record_matches(const std::vector<FieldDef>& fields, std::string_view record,
                     const SelectionList& list, bool case_sensitive,
-                    int32_t entry_position);
+                    int64_t entry_position);

@@ -34,12 +34,12 @@ bool has_non_blank(const std::string& line) {
 
 // Writes a line that holds something besides blanks, opened by the margin,
 // and empties the buffer for the next set of slots.
-void write_line(Report& report, Output& out, std::string& line) {
+void write_line(const ReportDefinition& report, PageState& page, Output& out, std::string& line) {
   if (has_non_blank(line)) {
-    out.blanks(current_margin(report));
+    out.blanks(current_margin(report, page));
     out.write(line);
     out.put('\n');
-    ++report.page.lines_used;
+    ++page.lines_used;
   }
   line.clear();
 }
@@ -47,17 +47,12 @@ void write_line(Report& report, Output& out, std::string& line) {
 // Appends the current value of `field` as a detail line shows it. The
 // translated CATEGORY# field keeps its display width unless /B, whether its
 // code has a description or not, so that the columns after it stay in place.
-void append_detail_value(const Report& report, const ReportField& field, std::string& line) {
+void append_detail_value(const ReportDefinition& report, const ReportField& field,
+                         const std::string& value, std::string& line) {
   const ReportSettings& s = report.settings;
-  const std::string_view value = value_text(field.current_value);
   const size_t begin = line.size();
-  const std::string* description =
-      translated_value(report.primary, field.field_index, value);
-  if (description != nullptr) {
-    line += *description;
-  } else {
-    append_formatted_value(line, value, s.tilde_inversion, s.trailing_blanks);
-  }
+  append_field_value(line, report.primary, field.field_index, value_text(value),
+                     s.tilde_inversion, s.trailing_blanks, 0);
   const bool category =
       field.field_index >= 0 && field.field_index == report.primary.category_field;
   if (category && s.trailing_blanks) {
@@ -68,10 +63,10 @@ void append_detail_value(const Report& report, const ReportField& field, std::st
 
 }  // namespace
 
-void build_detail_line(Report& report, Output& out) {
-  ReportSettings& s = report.settings;
+void build_detail_line(const ReportDefinition& report, ScanState& state, Output& out) {
+  const ReportSettings& s = report.settings;
   const int slots = slot_count(s);
-  const int slot = report.current_slot >= 0 && report.current_slot < slots ? report.current_slot : 0;
+  const int slot = state.current_slot >= 0 && state.current_slot < slots ? state.current_slot : 0;
   const bool last_slot = slot == slots - 1;
   const size_t start = slot_start(s, slot);
   const size_t next_start = last_slot ? 0 : slot_start(s, slot + 1);
@@ -80,8 +75,8 @@ void build_detail_line(Report& report, Output& out) {
   size_t group = 0;
   bool group_open = false;
   for (int i = std::max(0, s.key_count); i < field_count; ++i) {
-    if (s.detail_lines.size() <= group) s.detail_lines.resize(group + 1);
-    std::string& line = s.detail_lines[group];
+    if (state.detail_lines.size() <= group) state.detail_lines.resize(group + 1);
+    std::string& line = state.detail_lines[group];
     if (!group_open) {
       // Slot 0 begins a new set of lines; a later slot begins where the
       // slot before it ended, at its own column at the earliest.
@@ -91,12 +86,12 @@ void build_detail_line(Report& report, Output& out) {
     }
     const ReportField& field = report.fields[static_cast<size_t>(i)];
     line.append(static_cast<size_t>(std::max(0, field.indent)), ' ');
-    append_detail_value(report, field, line);
+    append_detail_value(report, field, state.values[static_cast<size_t>(i)].current, line);
 
     // The last field always ends its line group.
     if (field.separator == k_separator_newline || i == field_count - 1) {
       if (last_slot) {
-        write_line(report, out, line);
+        write_line(report, state.page, out, line);
       } else if (line.size() < next_start) {
         line.resize(next_start, ' ');
       }
@@ -106,9 +101,9 @@ void build_detail_line(Report& report, Output& out) {
       line += static_cast<char>(field.separator);
     }
   }
-  report.current_slot = (slot + 1) % slots;
+  state.current_slot = (slot + 1) % slots;
 }
 
-void flush_detail_lines(Report& report, Output& out) {
-  for (std::string& line : report.settings.detail_lines) write_line(report, out, line);
+void flush_detail_lines(const ReportDefinition& report, ScanState& state, Output& out) {
+  for (std::string& line : state.detail_lines) write_line(report, state.page, out, line);
 }

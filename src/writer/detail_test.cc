@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/output.h"
+#include "writer/writer_test_util.h"
 
 namespace {
 
@@ -22,118 +23,119 @@ struct FieldSpec {
 
 // A detail report over the fields given (no key fields), with line groups and
 // slots laid out as the planning does for them.
-Report detail_report(const std::vector<FieldSpec>& specs, int across, int page_width) {
-  Report r;
-  r.settings.detail_mode = true;
-  r.settings.records_across = across;
-  r.settings.page_width = page_width;
-  r.page.lines_per_page = 0;
+TestReport detail_report(const std::vector<FieldSpec>& specs, int across, int page_width) {
+  TestReport r;
+  r.def.settings.detail_mode = true;
+  r.def.settings.records_across = across;
+  r.def.settings.page_width = page_width;
+  r.def.page.lines_per_page = 0;
   int64_t start = 0;
   int group_width = 0;
   int widest = 0;
-  r.settings.line_group_starts = {0};
+  r.def.settings.line_group_starts = {0};
   for (size_t i = 0; i < specs.size(); ++i) {
     const FieldSpec& spec = specs[i];
-    r.primary.fields.push_back({spec.name, start, spec.length});
+    r.def.primary.fields.push_back({spec.name, start, spec.length});
     start += spec.length;
     ReportField f;
     f.field_index = static_cast<int>(i);
     f.indent = spec.indent;
     f.separator = i + 1 == specs.size() ? k_separator_newline : spec.separator;
     f.display_width = spec.display_width ? spec.display_width : spec.length;
-    r.fields.push_back(f);
+    r.def.fields.push_back(f);
     group_width += f.indent + f.display_width;
     if (f.separator == k_separator_newline) {
       widest = std::max(widest, group_width);
       group_width = 0;
-      ++r.settings.line_group_count;
-      r.settings.line_group_starts.push_back(static_cast<int>(i) + 1);
+      ++r.def.settings.line_group_count;
+      r.def.settings.line_group_starts.push_back(static_cast<int>(i) + 1);
     }
   }
-  r.primary.record_length = start + 1;
-  ReportSettings& s = r.settings;
+  r.def.primary.record_length = start + 1;
+  ReportSettings& s = r.def.settings;
   s.slot_width = widest;
   int rest = page_width - widest * across;
   s.slot_gap = across == 1 ? rest : rest / (across - 1);
   s.slot_columns = {0};
   for (int k = 1; k < across; ++k) s.slot_columns.push_back(s.slot_columns.back() + widest + s.slot_gap);
   s.slot_columns.push_back(s.slot_columns.back() + widest);
-  s.detail_lines.assign(static_cast<size_t>(s.line_group_count), std::string());
+  r.state.detail_lines.assign(static_cast<size_t>(s.line_group_count), std::string());
+  r.state.values.resize(r.def.fields.size());
   return r;
 }
 
 // Puts a record's values into the fields' current values, blank-filled to
 // the field length as stored.
-void set_record(Report& r, const std::vector<std::string>& values) {
-  for (size_t i = 0; i < r.fields.size(); ++i) {
-    const int length = r.primary.fields[static_cast<size_t>(r.fields[i].field_index)].length;
+void set_record(TestReport& r, const std::vector<std::string>& values) {
+  for (size_t i = 0; i < r.def.fields.size(); ++i) {
+    const int length = r.def.primary.fields[static_cast<size_t>(r.def.fields[i].field_index)].length;
     std::string v = i < values.size() ? values[i] : std::string();
     v.resize(static_cast<size_t>(length), ' ');
-    r.fields[i].current_value = v;
+    r.state.values[i].current = v;
   }
 }
 
-void add_record(Report& r, Output& out, const std::vector<std::string>& values) {
+void add_record(TestReport& r, Output& out, const std::vector<std::string>& values) {
   set_record(r, values);
-  build_detail_line(r, out);
+  build_detail_line(r.def, r.state, out);
 }
 
 std::string blanks(size_t n) { return std::string(n, ' '); }
 
 TEST(DetailLines, OneAcrossWritesEachRecordWithTheMargin) {
-  Report r = detail_report({{"NAME", 10, 2}, {"CITY", 8, 2}}, 1, 79);
-  r.settings.left_margin = 3;
-  r.page.lines_used = 4;
+  TestReport r = detail_report({{"NAME", 10, 2}, {"CITY", 8, 2}}, 1, 79);
+  r.def.settings.left_margin = 3;
+  r.state.page.lines_used = 4;
   Output out;
   add_record(r, out, {"Smith~John", "Boston"});
   EXPECT_EQ(out.text(), "     John Smith  Boston  \n");
   add_record(r, out, {"Doe", "Rome"});
   EXPECT_EQ(out.text(), "     John Smith  Boston  \n     Doe         Rome    \n");
-  EXPECT_EQ(r.page.lines_used, 6);
-  EXPECT_EQ(r.current_slot, 0);
-  flush_detail_lines(r, out);  // nothing waits
-  EXPECT_EQ(r.page.lines_used, 6);
+  EXPECT_EQ(r.state.page.lines_used, 6);
+  EXPECT_EQ(r.state.current_slot, 0);
+  flush_detail_lines(r.def, r.state, out);  // nothing waits
+  EXPECT_EQ(r.state.page.lines_used, 6);
 }
 
 TEST(DetailLines, ThreeAcrossWritesAfterTheThirdAndSixthRecord) {
   // Slot width 6, gap (30 - 18) / 2 = 6: slots at columns 0, 12 and 24.
-  Report r = detail_report({{"CODE", 4, 2}}, 3, 30);
+  TestReport r = detail_report({{"CODE", 4, 2}}, 3, 30);
   Output out;
   const std::string full = "  A1          A2          A3  \n";
   const std::string second = "  A4          A5          A6  \n";
   for (int k = 1; k <= 7; ++k) {
     add_record(r, out, {"A" + std::to_string(k)});
-    EXPECT_EQ(r.current_slot, k % 3) << "after record " << k;
+    EXPECT_EQ(r.state.current_slot, k % 3) << "after record " << k;
     const std::string expected = k < 3 ? "" : k < 6 ? full : full + second;
     EXPECT_EQ(out.text(), expected) << "after record " << k;
   }
   EXPECT_EQ(out.text(), full + second);
-  flush_detail_lines(r, out);
+  flush_detail_lines(r.def, r.state, out);
   // Record 7 alone, in slot 0, padded to the next slot's column.
   EXPECT_EQ(out.text(), full + second + "  A7" + blanks(8) + "\n");
-  EXPECT_EQ(r.page.lines_used, 3);
+  EXPECT_EQ(r.state.page.lines_used, 3);
 
   // A second flush has nothing left to write.
-  flush_detail_lines(r, out);
-  EXPECT_EQ(r.page.lines_used, 3);
+  flush_detail_lines(r.def, r.state, out);
+  EXPECT_EQ(r.state.page.lines_used, 3);
 }
 
 TEST(DetailLines, BlankLineGroupIsNeitherWrittenNorCounted) {
   // Two line groups: NAME ends the first.
-  Report r = detail_report({{"NAME", 6, 2, k_separator_newline}, {"NOTE", 6, 2}}, 2, 40);
-  ASSERT_EQ(r.settings.slot_columns[1], 32);
+  TestReport r = detail_report({{"NAME", 6, 2, k_separator_newline}, {"NOTE", 6, 2}}, 2, 40);
+  ASSERT_EQ(r.def.settings.slot_columns[1], 32);
   Output out;
   add_record(r, out, {"Ann", ""});
   add_record(r, out, {"Bob", "      "});
   EXPECT_EQ(out.text(), "  Ann" + blanks(27) + "  Bob   \n");
-  EXPECT_EQ(r.page.lines_used, 1);
+  EXPECT_EQ(r.state.page.lines_used, 1);
 
   // Flushed: the first slot holds the note, the line is written.
   add_record(r, out, {"Cy", "x"});
   out.clear_text();
-  flush_detail_lines(r, out);
+  flush_detail_lines(r.def, r.state, out);
   EXPECT_EQ(out.text(), "  Cy" + blanks(28) + "\n" + "  x" + blanks(29) + "\n");
-  EXPECT_EQ(r.page.lines_used, 3);
+  EXPECT_EQ(r.state.page.lines_used, 3);
 }
 
 TEST(DetailLines, SeparatorFollowsTrailingBlanksOrTrimmedValue) {
@@ -148,9 +150,9 @@ TEST(DetailLines, SeparatorFollowsTrailingBlanksOrTrimmedValue) {
       {"/~", true, false, "B~Lee  , X   \n"},
   };
   for (const Case& c : cases) {
-    Report r = detail_report({{"NAME", 7, 0, ','}, {"CODE", 4, 1}}, 1, 79);
-    r.settings.trailing_blanks = c.trailing_blanks;
-    r.settings.tilde_inversion = c.tilde_inversion;
+    TestReport r = detail_report({{"NAME", 7, 0, ','}, {"CODE", 4, 1}}, 1, 79);
+    r.def.settings.trailing_blanks = c.trailing_blanks;
+    r.def.settings.tilde_inversion = c.tilde_inversion;
     Output out;
     add_record(r, out, {"B~Lee", "X"});
     EXPECT_EQ(out.text(), c.expected) << c.label;
@@ -170,11 +172,11 @@ TEST(DetailLines, CategoryValuesKeepTheDisplayWidthUnlessB) {
       {"no description under /B", "7", false, "Ann 7 Rome\n"},
   };
   for (const Case& c : cases) {
-    Report r =
+    TestReport r =
         detail_report({{"NAME", 4, 0}, {"CATEGORY#", 2, 1, k_separator_none, 12}, {"CITY", 4, 1}}, 1, 79);
-    r.primary.category_field = 1;
-    r.primary.categories.descriptions[3] = "Blue";
-    r.settings.trailing_blanks = c.trailing_blanks;
+    r.def.primary.category_field = 1;
+    r.def.primary.categories.descriptions[3] = "Blue";
+    r.def.settings.trailing_blanks = c.trailing_blanks;
     Output out;
     add_record(r, out, {"Ann", c.code, "Rome"});
     EXPECT_EQ(out.text(), c.expected) << c.label;
@@ -182,10 +184,10 @@ TEST(DetailLines, CategoryValuesKeepTheDisplayWidthUnlessB) {
 }
 
 TEST(DetailLines, TwoAcrossSlotsStartAtColumnsZeroAndFifty) {
-  Report r = detail_report({{"NAME", 10, 2}, {"STREET", 15, 2}}, 2, 79);
-  ASSERT_EQ(r.settings.slot_width, 29);
-  ASSERT_EQ(r.settings.slot_gap, 21);
-  r.settings.left_margin = 2;
+  TestReport r = detail_report({{"NAME", 10, 2}, {"STREET", 15, 2}}, 2, 79);
+  ASSERT_EQ(r.def.settings.slot_width, 29);
+  ASSERT_EQ(r.def.settings.slot_gap, 21);
+  r.def.settings.left_margin = 2;
   Output out;
   add_record(r, out, {"Alpha", "Main"});
   EXPECT_EQ(out.text(), "");
@@ -197,7 +199,7 @@ TEST(DetailLines, TwoAcrossSlotsStartAtColumnsZeroAndFifty) {
 }
 
 TEST(DetailLines, RecordPastThePageWidthIsWrittenWhole) {
-  Report r = detail_report({{"TEXT", 30, 2}}, 1, 10);
+  TestReport r = detail_report({{"TEXT", 30, 2}}, 1, 10);
   Output out;
   const std::string value = "abcdefghijklmnopqrstuvwxyz0123";
   add_record(r, out, {value});
@@ -220,9 +222,9 @@ TEST(DetailLines, OverflowingSlotIsFollowedRightAfterIt) {
        "AAAA,BBBBC,D    E,F\n"},
   };
   for (const Case& c : cases) {
-    Report r = detail_report({{"A", 4, 0, ','}, {"B", 4, 0}}, 3, 24);
-    ASSERT_EQ(r.settings.slot_gap, 0);
-    r.settings.trailing_blanks = c.trailing_blanks;
+    TestReport r = detail_report({{"A", 4, 0, ','}, {"B", 4, 0}}, 3, 24);
+    ASSERT_EQ(r.def.settings.slot_gap, 0);
+    r.def.settings.trailing_blanks = c.trailing_blanks;
     Output out;
     for (const auto& record : c.records) add_record(r, out, record);
     EXPECT_EQ(out.text(), c.expected) << c.label;
@@ -230,8 +232,8 @@ TEST(DetailLines, OverflowingSlotIsFollowedRightAfterIt) {
 }
 
 TEST(DetailLines, KeyFieldsAreNotWritten) {
-  Report r = detail_report({{"REGION", 5, 0}, {"NAME", 4, 2}}, 1, 79);
-  r.settings.key_count = 1;
+  TestReport r = detail_report({{"REGION", 5, 0}, {"NAME", 4, 2}}, 1, 79);
+  r.def.settings.key_count = 1;
   Output out;
   add_record(r, out, {"North", "Ann"});
   EXPECT_EQ(out.text(), "  Ann \n");

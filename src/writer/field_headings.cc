@@ -2,8 +2,11 @@
 // then one underline of '=' per line group, each repeated for every
 // across-slot so that the headings stand over the records' columns.
 
+#include "writer/field_headings.h"
+
 #include <algorithm>
 #include <string_view>
+#include <vector>
 
 #include "platform/output.h"
 #include "writer/page.h"
@@ -11,7 +14,7 @@
 namespace {
 
 // The report fields of line group `group`: [first, end).
-void group_bounds(const Report& report, int group, int& first, int& end) {
+void group_bounds(const ReportDefinition& report, int group, int& first, int& end) {
   const std::vector<int>& starts = report.settings.line_group_starts;
   const int n = report.report_field_count();
   auto entry = [&](int g) {
@@ -22,14 +25,15 @@ void group_bounds(const Report& report, int group, int& first, int& end) {
   end = std::max(first, entry(group + 1));
 }
 
-void write_heading_line(Report& report, Output& out, int group, bool underline) {
+void write_heading_line(const ReportDefinition& report, const PageState& page, Output& out,
+                        int group, bool underline) {
   const ReportSettings& s = report.settings;
   const int slots = std::max(1, s.records_across);
   int first = 0;
   int end = 0;
   group_bounds(report, group, first, end);
 
-  out.blanks(current_margin(report));
+  out.blanks(current_margin(report, page));
   for (int slot = 0; slot < slots; ++slot) {
     long column = 0;
     for (int i = first; i < end; ++i) {
@@ -54,9 +58,9 @@ void write_heading_line(Report& report, Output& out, int group, bool underline) 
 
 }  // namespace
 
-void print_field_headings(Report& report, Output& out) {
+void print_field_headings(const ReportDefinition& report, PageState& page, Output& out) {
   const int groups = std::max(0, report.settings.line_group_count);
-  report.page.lines_used += 2 * static_cast<int64_t>(groups);
-  for (int g = 0; g < groups; ++g) write_heading_line(report, out, g, false);
-  for (int g = 0; g < groups; ++g) write_heading_line(report, out, g, true);
+  page.lines_used += 2 * static_cast<int64_t>(groups);
+  for (int g = 0; g < groups; ++g) write_heading_line(report, page, out, g, false);
+  for (int g = 0; g < groups; ++g) write_heading_line(report, page, out, g, true);
 }

@@ -5,7 +5,8 @@
 #include <string>
 
 #include "platform/output.h"
-#include "writer/page.h"
+#include "writer/field_headings.h"
+#include "writer/writer_test_util.h"
 
 namespace {
 
@@ -25,41 +26,41 @@ ReportField heading_field(const std::string& label, int label_width, int left_pa
 std::string blanks(size_t n) { return std::string(n, ' '); }
 
 TEST(FieldHeadings, LongLabelIsCutAndShortOneCentred) {
-  Report r;
-  r.settings.records_across = 1;
+  TestReport r;
+  r.def.settings.records_across = 1;
   // A 12-character label on a field of width 8 shows its first 8; a
   // 3-character label on width 8 has 2 blanks before it and 3 after.
-  r.fields.push_back(heading_field("ABCDEFGHIJKL", 8, 0, 0, 0, 8));
-  r.fields.push_back(heading_field("ABC", 3, 2, 3, 1, 8));
-  r.settings.line_group_count = 1;
-  r.settings.line_group_starts = {0, 2};
-  r.settings.slot_width = 17;
-  r.settings.slot_gap = 62;
-  r.page.lines_used = 3;
+  r.def.fields.push_back(heading_field("ABCDEFGHIJKL", 8, 0, 0, 0, 8));
+  r.def.fields.push_back(heading_field("ABC", 3, 2, 3, 1, 8));
+  r.def.settings.line_group_count = 1;
+  r.def.settings.line_group_starts = {0, 2};
+  r.def.settings.slot_width = 17;
+  r.def.settings.slot_gap = 62;
+  r.state.page.lines_used = 3;
   Output out;
-  print_field_headings(r, out);
+  print_field_headings(r.def, r.state.page, out);
   EXPECT_EQ(out.text(),
             "ABCDEFGH   ABC   \n"
             "======== ========\n");
-  EXPECT_EQ(r.page.lines_used, 5);
+  EXPECT_EQ(r.state.page.lines_used, 5);
 }
 
 TEST(FieldHeadings, EveryLineGroupAndSlotWithTheMargin) {
-  // Report field 0 is the key; two line groups of one field each, two slots
+  // TestReport field 0 is the key; two line groups of one field each, two slots
   // of width 6 with a gap of 8, and a margin of 4.
-  Report r;
-  r.settings.key_count = 1;
-  r.settings.records_across = 2;
-  r.settings.left_margin = 4;
-  r.fields.push_back(heading_field("REGION", 6, 0, 0, 0, 6));
-  r.fields.push_back(heading_field("NAME", 4, 1, 1, 0, 6));
-  r.fields.push_back(heading_field("TOWNSHIP", 4, 0, 0, 1, 4));
-  r.settings.line_group_count = 2;
-  r.settings.line_group_starts = {1, 2, 3};
-  r.settings.slot_width = 6;
-  r.settings.slot_gap = 8;
+  TestReport r;
+  r.def.settings.key_count = 1;
+  r.def.settings.records_across = 2;
+  r.def.settings.left_margin = 4;
+  r.def.fields.push_back(heading_field("REGION", 6, 0, 0, 0, 6));
+  r.def.fields.push_back(heading_field("NAME", 4, 1, 1, 0, 6));
+  r.def.fields.push_back(heading_field("TOWNSHIP", 4, 0, 0, 1, 4));
+  r.def.settings.line_group_count = 2;
+  r.def.settings.line_group_starts = {1, 2, 3};
+  r.def.settings.slot_width = 6;
+  r.def.settings.slot_gap = 8;
   Output out;
-  print_field_headings(r, out);
+  print_field_headings(r.def, r.state.page, out);
   const std::string margin = blanks(4);
   const std::string gap = blanks(8);
   EXPECT_EQ(out.text(),
@@ -67,7 +68,7 @@ TEST(FieldHeadings, EveryLineGroupAndSlotWithTheMargin) {
             margin + " TOWN " + gap + " TOWN " + "\n" +
             margin + "======" + gap + "======" + "\n" +
             margin + " ==== " + gap + " ==== " + "\n");
-  EXPECT_EQ(r.page.lines_used, 4);
+  EXPECT_EQ(r.state.page.lines_used, 4);
 }
 
 }  // namespace

@@ -1,20 +1,23 @@
 #pragma once
 
-// Page control and page headings: the margin rule, the end of a page (form
-// feed or blank lines, the pause on the console), title lines centred with
-// the page number on the outer edge, the page or group heading, and the
-// field headings of detail reports.
+// Page control: the margin rule, the end of a page (form feed or blank
+// lines, the pause on the console) and the title lines, centred with the
+// page number on the outer edge.
 
 #include <string_view>
 
-#include "reportdef/report.h"
+#include "reportdef/report_definition.h"
+#include "writer/scan_state.h"
 
 class Output;
 
-int current_margin(const Report& report);
+// The margin of the page: none on the even pages of a galley proof (/G).
+inline int current_margin(const ReportDefinition& report, const PageState& page) {
+  if (report.settings.galley_proof && page.page_number % 2 == 0) return 0;
+  return report.settings.left_margin;
+}
 // Returns the new page number when a page was begun, 0 when the heading
 // continues on the current page.
-unsigned new_page(Report& report, Output& out);
-void print_title_line(Report& report, Output& out, std::string_view text, unsigned show_page);
-void print_page_heading(Report& report, Output& out, bool with_field_headings);
-void print_field_headings(Report& report, Output& out);
+unsigned new_page(const ReportDefinition& report, PageState& page, Output& out);
+void print_title_line(const ReportDefinition& report, PageState& page, Output& out,
+                      std::string_view text, unsigned show_page);

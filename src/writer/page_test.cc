@@ -12,7 +12,9 @@
 #include "platform/exit.h"
 #include "platform/output.h"
 #include "fake_console.h"
-#include "writer/detail.h"
+#include "writer/page_heading.h"
+#include "writer/secondary_heading.h"
+#include "writer/writer_test_util.h"
 
 namespace {
 
@@ -27,106 +29,107 @@ void set_value(std::string& buffer, std::string_view stored, size_t length) {
 
 // Title "Sales report", primary key REGION (North), secondary key STATE (MA),
 // page width 79, a printer page of 24 lines with form feeds and no pause.
-Report heading_report() {
-  Report r;
-  r.primary.fields = {{"REGION", 0, 10}, {"STATE", 10, 2}};
-  r.settings.title = "Sales report";
-  r.settings.key_flags[0] = true;
-  r.settings.key_count = 1;
-  r.settings.title_line_count = 2;
-  r.fields.resize(2);
-  r.fields[0].field_index = 0;
-  r.fields[0].label = "REGION";
-  set_value(r.fields[0].last_value, "North     ", 10);
-  r.fields[1].field_index = 1;
-  r.fields[1].label = "STATE";
-  set_value(r.fields[1].last_value, "MA", 2);
-  r.page.lines_per_page = 24;
-  r.page.pause_at_page_end = false;
-  r.page.use_form_feeds = true;
+TestReport heading_report() {
+  TestReport r;
+  r.def.primary.fields = {{"REGION", 0, 10}, {"STATE", 10, 2}};
+  r.def.settings.title = "Sales report";
+  r.def.settings.key_flags[0] = true;
+  r.def.settings.key_count = 1;
+  r.def.settings.title_line_count = 2;
+  r.def.fields.resize(2);
+  r.state.values.resize(2);
+  r.def.fields[0].field_index = 0;
+  r.def.fields[0].label = "REGION";
+  set_value(r.state.values[0].last, "North     ", 10);
+  r.def.fields[1].field_index = 1;
+  r.def.fields[1].label = "STATE";
+  set_value(r.state.values[1].last, "MA", 2);
+  r.def.page.lines_per_page = 24;
+  r.def.page.pause_at_page_end = false;
+  r.def.page.use_form_feeds = true;
   return r;
 }
 
 TEST(PageHeadingTest, FirstHeadingSharesTheKeyLineWithPageNumber) {
-  Report r = heading_report();
-  r.settings.page_numbers = true;
+  TestReport r = heading_report();
+  r.def.settings.page_numbers = true;
   Output out;
-  print_page_heading(r, out, false);
+  print_page_heading(r.def, r.state, out, false);
   // 28 characters centred in 79: 25 blanks before; "page 1" ends at column 79.
   EXPECT_EQ(out.text(), blanks(25) + "Sales report, REGION = North" + blanks(20) + "page 1\n\n");
-  EXPECT_EQ(r.page.page_number, 1u);
-  EXPECT_EQ(r.page.lines_used, 2);
+  EXPECT_EQ(r.state.page.page_number, 1u);
+  EXPECT_EQ(r.state.page.lines_used, 2);
 }
 
 TEST(PageHeadingTest, HeadingVariants) {
   struct Case {
     const char* label;
-    std::function<void(Report&)> setup;
+    std::function<void(TestReport&)> setup;
     std::string expected;
   };
   const Case cases[] = {
       {"/N puts the title alone, page number on the first line only",
-       [](Report& r) {
-         r.settings.title_own_line = true;
-         r.settings.page_numbers = true;
+       [](TestReport& r) {
+         r.def.settings.title_own_line = true;
+         r.def.settings.page_numbers = true;
        },
        blanks(33) + "Sales report" + blanks(28) + "page 1\n\n" + blanks(32) + "REGION = North\n\n"},
       {"no primary key: the title stands alone",
-       [](Report& r) {
-         r.settings.key_flags[0] = false;
-         r.settings.key_count = 0;
+       [](TestReport& r) {
+         r.def.settings.key_flags[0] = false;
+         r.def.settings.key_count = 0;
        },
        blanks(33) + "Sales report\n\n"},
       {"/O shows the value alone",
-       [](Report& r) { r.settings.show_key_name = false; },
+       [](TestReport& r) { r.def.settings.show_key_name = false; },
        blanks(30) + "Sales report, North\n\n"},
       {"empty title gives just the key line",
-       [](Report& r) { r.settings.title = ""; },
+       [](TestReport& r) { r.def.settings.title = ""; },
        blanks(32) + "REGION = North\n\n"},
       {"margin before the centred text",
-       [](Report& r) { r.settings.left_margin = 5; },
+       [](TestReport& r) { r.def.settings.left_margin = 5; },
        blanks(30) + "Sales report, REGION = North\n\n"},
       {"tilde inversion in the key value",
-       [](Report& r) { set_value(r.fields[0].last_value, "Smith~Jo  ", 10); },
+       [](TestReport& r) { set_value(r.state.values[0].last, "Smith~Jo  ", 10); },
        blanks(24) + "Sales report, REGION = Jo Smith\n\n"},
       {"CATEGORY# key shows its description with no blanks added",
-       [](Report& r) {
-         r.primary.category_field = 0;
-         r.primary.categories.descriptions[7] = "Seven";
-         r.fields[0].label = "CATEGORY";
-         set_value(r.fields[0].last_value, "7         ", 10);
+       [](TestReport& r) {
+         r.def.primary.category_field = 0;
+         r.def.primary.categories.descriptions[7] = "Seven";
+         r.def.fields[0].label = "CATEGORY";
+         set_value(r.state.values[0].last, "7         ", 10);
        },
        blanks(24) + "Sales report, CATEGORY = Seven\n\n"},
   };
   for (const auto& c : cases) {
-    Report r = heading_report();
+    TestReport r = heading_report();
     c.setup(r);
     Output out;
-    print_page_heading(r, out, false);
+    print_page_heading(r.def, r.state, out, false);
     EXPECT_EQ(out.text(), c.expected) << c.label;
   }
 }
 
 TEST(PageHeadingTest, GalleyProofPutsPageNumberOnTheOuterEdge) {
-  Report r = heading_report();
-  r.settings.galley_proof = true;
-  r.settings.left_margin = 5;
-  r.settings.page_numbers = true;
-  r.settings.key_flags[1] = true;
-  r.settings.key_count = 2;
+  TestReport r = heading_report();
+  r.def.settings.galley_proof = true;
+  r.def.settings.left_margin = 5;
+  r.def.settings.page_numbers = true;
+  r.def.settings.key_flags[1] = true;
+  r.def.settings.key_count = 2;
   const std::string key_line = "Sales report, REGION = North";
   for (unsigned page = 1; page <= 3; ++page) {
     Output out;
-    print_page_heading(r, out, false);
-    print_secondary_heading(r, out);
+    print_page_heading(r.def, r.state, out, false);
+    print_secondary_heading(r.def, r.state, out);
     std::string page_text = "page " + std::to_string(page);
     std::string expected = page == 1 ? "" : "\f";
     if (page % 2 == 1) {
-      EXPECT_EQ(current_margin(r), 5) << page;
+      EXPECT_EQ(current_margin(r.def, r.state.page), 5) << page;
       expected += blanks(5 + 25) + key_line + blanks(20) + page_text + "\n\n" +
                   blanks(5) + "STATE = MA\n";
     } else {
-      EXPECT_EQ(current_margin(r), 0) << page;
+      EXPECT_EQ(current_margin(r.def, r.state.page), 0) << page;
       expected += page_text + blanks(25 - 6) + key_line + "\n\nSTATE = MA\n";
     }
     EXPECT_EQ(out.text(), expected) << "page " << page;
@@ -134,45 +137,45 @@ TEST(PageHeadingTest, GalleyProofPutsPageNumberOnTheOuterEdge) {
 }
 
 TEST(PageHeadingTest, HeadingWiderThanThePage) {
-  Report r = heading_report();
-  r.settings.key_flags[0] = false;
-  r.settings.key_count = 0;
-  r.settings.page_numbers = true;
+  TestReport r = heading_report();
+  r.def.settings.key_flags[0] = false;
+  r.def.settings.key_count = 0;
+  r.def.settings.page_numbers = true;
   // Longer than any fixed line buffer: written whole, from the first column,
   // the page number right after it.
   const std::string title(300, 'T');
-  r.settings.title = title;
+  r.def.settings.title = title;
   Output out;
-  print_page_heading(r, out, false);
+  print_page_heading(r.def, r.state, out, false);
   EXPECT_EQ(out.text(), title + "page 1\n\n");
 
   // One character wider than the page: (79 - 80) / 2 is 0 toward zero, so
   // the margin is written whole.
-  Report narrow = heading_report();
-  narrow.settings.key_flags[0] = false;
-  narrow.settings.key_count = 0;
-  narrow.settings.left_margin = 5;
-  narrow.settings.title = std::string(80, 'x');
+  TestReport narrow = heading_report();
+  narrow.def.settings.key_flags[0] = false;
+  narrow.def.settings.key_count = 0;
+  narrow.def.settings.left_margin = 5;
+  narrow.def.settings.title = std::string(80, 'x');
   Output out2;
-  print_page_heading(narrow, out2, false);
+  print_page_heading(narrow.def, narrow.state, out2, false);
   EXPECT_EQ(out2.text(), blanks(5) + std::string(80, 'x') + "\n\n");
 }
 
 TEST(PageHeadingTest, EndlessPageNeverEnds) {
   FakeConsole console;
-  Report r = heading_report();
-  r.page.lines_per_page = 0;
-  r.page.pause_at_page_end = true;
-  r.page.use_form_feeds = true;
-  r.settings.page_numbers = true;
+  TestReport r = heading_report();
+  r.def.page.lines_per_page = 0;
+  r.def.page.pause_at_page_end = true;
+  r.def.page.use_form_feeds = true;
+  r.def.settings.page_numbers = true;
   Output out;
-  print_page_heading(r, out, false);
-  set_value(r.fields[0].last_value, "South", 10);
-  r.page.lines_used += 40;  // detail lines
-  print_page_heading(r, out, false);
+  print_page_heading(r.def, r.state, out, false);
+  set_value(r.state.values[0].last, "South", 10);
+  r.state.page.lines_used += 40;  // detail lines
+  print_page_heading(r.def, r.state, out, false);
   EXPECT_EQ(out.text(), blanks(25) + "Sales report, REGION = North" + blanks(20) +
                             "page 1\n\n" + "\n\n" + blanks(32) + "REGION = South\n\n");
-  EXPECT_EQ(r.page.page_number, 1u);
+  EXPECT_EQ(r.state.page.page_number, 1u);
   EXPECT_EQ(console.prompts(), 0);
 }
 
@@ -184,23 +187,23 @@ TEST(PageHeadingTest, RunKeysTogetherFitTest) {
     bool new_page;
   } cases[] = {{17, false}, {18, true}};
   for (const auto& c : cases) {
-    Report r = heading_report();
-    r.settings.run_keys_together = true;
-    r.settings.heading_line_count = 2;
-    r.settings.line_group_count = 1;
-    r.page.page_number = 1;
-    r.page.lines_used = c.lines_used;
+    TestReport r = heading_report();
+    r.def.settings.run_keys_together = true;
+    r.def.settings.heading_line_count = 2;
+    r.def.settings.line_group_count = 1;
+    r.state.page.page_number = 1;
+    r.state.page.lines_used = c.lines_used;
     Output out;
-    print_page_heading(r, out, false);
+    print_page_heading(r.def, r.state, out, false);
     if (c.new_page) {
       EXPECT_EQ(out.text(), "\f" + blanks(25) + "Sales report, REGION = North\n\n") << c.lines_used;
-      EXPECT_EQ(r.page.page_number, 2u);
-      EXPECT_EQ(r.page.lines_used, 2);
+      EXPECT_EQ(r.state.page.page_number, 2u);
+      EXPECT_EQ(r.state.page.lines_used, 2);
     } else {
       // Same page: the title is not repeated.
       EXPECT_EQ(out.text(), "\n\n" + blanks(32) + "REGION = North\n\n") << c.lines_used;
-      EXPECT_EQ(r.page.page_number, 1u);
-      EXPECT_EQ(r.page.lines_used, c.lines_used + 4);
+      EXPECT_EQ(r.state.page.page_number, 1u);
+      EXPECT_EQ(r.state.page.lines_used, c.lines_used + 4);
     }
   }
 }
@@ -217,15 +220,15 @@ TEST(NewPageTest, PageEnds) {
   };
   for (const auto& c : cases) {
     FakeConsole console;
-    Report r = heading_report();
-    r.page.use_form_feeds = c.form_feeds;
-    r.page.pause_at_page_end = c.pause;
-    r.page.page_number = 1;
-    r.page.lines_used = 20;
+    TestReport r = heading_report();
+    r.def.page.use_form_feeds = c.form_feeds;
+    r.def.page.pause_at_page_end = c.pause;
+    r.state.page.page_number = 1;
+    r.state.page.lines_used = 20;
     Output out;
-    EXPECT_EQ(new_page(r, out), 2u) << c.label;
+    EXPECT_EQ(new_page(r.def, r.state.page, out), 2u) << c.label;
     EXPECT_EQ(out.text(), c.expected) << c.label;
-    EXPECT_EQ(r.page.lines_used, 0) << c.label;
+    EXPECT_EQ(r.state.page.lines_used, 0) << c.label;
     EXPECT_EQ(console.prompts(), c.pause ? 1 : 0) << c.label;
     EXPECT_EQ(console.text(), c.pause ? "Press any key to continue\r" + blanks(25) + "\r" : "")
         << c.label;
@@ -234,10 +237,10 @@ TEST(NewPageTest, PageEnds) {
 
 TEST(NewPageTest, EmptyPageBeginsWithoutWriting) {
   FakeConsole console;
-  Report r = heading_report();
-  r.page.pause_at_page_end = true;
+  TestReport r = heading_report();
+  r.def.page.pause_at_page_end = true;
   Output out;
-  EXPECT_EQ(new_page(r, out), 1u);
+  EXPECT_EQ(new_page(r.def, r.state.page, out), 1u);
   EXPECT_EQ(out.text(), "");
   EXPECT_EQ(console.prompts(), 0);
 }
@@ -245,12 +248,12 @@ TEST(NewPageTest, EmptyPageBeginsWithoutWriting) {
 TEST(NewPageTest, ControlCAtThePauseEndsTheRun) {
   FakeConsole console;
   console.type("\x03");
-  Report r = heading_report();
-  r.page.pause_at_page_end = true;
-  r.page.lines_used = 3;
+  TestReport r = heading_report();
+  r.def.page.pause_at_page_end = true;
+  r.state.page.lines_used = 3;
   Output out;
   try {
-    new_page(r, out);
+    new_page(r.def, r.state.page, out);
     FAIL() << "no exit";
   } catch (const ExitRequest& e) {
     EXPECT_EQ(e.status, 1);
@@ -261,36 +264,36 @@ TEST(NewPageTest, ControlCAtThePauseEndsTheRun) {
 TEST(SecondaryHeadingTest, Lines) {
   struct Case {
     const char* label;
-    std::function<void(Report&)> setup;
+    std::function<void(TestReport&)> setup;
     std::string expected;
   };
   const Case cases[] = {
-      {"label and value", [](Report&) {}, "STATE = MA\n"},
-      {"/O: value alone", [](Report& r) { r.settings.show_key_name = false; }, "MA\n"},
-      {"margin", [](Report& r) { r.settings.left_margin = 3; }, "   STATE = MA\n"},
+      {"label and value", [](TestReport&) {}, "STATE = MA\n"},
+      {"/O: value alone", [](TestReport& r) { r.def.settings.show_key_name = false; }, "MA\n"},
+      {"margin", [](TestReport& r) { r.def.settings.left_margin = 3; }, "   STATE = MA\n"},
       {"trailing blanks kept, tilde inverted",
-       [](Report& r) { set_value(r.fields[1].last_value, "b~a ", 4); }, "STATE = a b \n"},
-      {"/B", [](Report& r) {
-         r.settings.trailing_blanks = false;
-         set_value(r.fields[1].last_value, "b~a ", 4);
+       [](TestReport& r) { set_value(r.state.values[1].last, "b~a ", 4); }, "STATE = a b \n"},
+      {"/B", [](TestReport& r) {
+         r.def.settings.trailing_blanks = false;
+         set_value(r.state.values[1].last, "b~a ", 4);
        },
        "STATE = a b\n"},
       {"CATEGORY# description as stored, no blanks added",
-       [](Report& r) {
-         r.primary.category_field = 1;
-         r.primary.categories.descriptions[2] = "Two";
-         set_value(r.fields[1].last_value, "2       ", 8);
+       [](TestReport& r) {
+         r.def.primary.category_field = 1;
+         r.def.primary.categories.descriptions[2] = "Two";
+         set_value(r.state.values[1].last, "2       ", 8);
        },
        "STATE = Two\n"},
   };
   for (const auto& c : cases) {
-    Report r = heading_report();
+    TestReport r = heading_report();
     c.setup(r);
-    r.page.lines_used = 4;
+    r.state.page.lines_used = 4;
     Output out;
-    print_secondary_heading(r, out);
+    print_secondary_heading(r.def, r.state, out);
     EXPECT_EQ(out.text(), c.expected) << c.label;
-    EXPECT_EQ(r.page.lines_used, 5) << c.label;
+    EXPECT_EQ(r.state.page.lines_used, 5) << c.label;
   }
 }
 

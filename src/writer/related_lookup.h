@@ -1,15 +1,63 @@
 #pragma once
 
-// The related record under each page heading: the related record whose key
-// field equals the heading's primary key, and its fields.
+// The related record under each page heading: the first record, in the
+// related index's order, whose key field equals the heading's primary key
+// (see related_lookup.cc for how it is found).
 
-#include "reportdef/report.h"
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
 
-class Output;
+#include "db/database_files.h"
+#include "reportdef/report_definition.h"
+#include "writer/key_table.h"
+
+// The related index as the lookups keep it, and what they learnt from its
+// records.
+struct RelatedLookup {
+  // What the lookups into a group learnt from its records; positions count
+  // from the group's first candidate.
+  struct Group {
+    uint32_t first = 0;      // the group's candidates: [first, last)
+    uint32_t last = 0;
+    // Candidates [first, first + read) have had their records read and their
+    // keys noted in first_with_key.
+    uint32_t read = 0;
+    // The first candidate whose record could not be read whole: what follows
+    // it depends on that read, so lookups that get there read entry by entry.
+    size_t first_unsure = SIZE_MAX;
+
+    bool all_read() const { return read == last - first || first_unsure != SIZE_MAX; }
+  };
+  enum class Stop { end, seek_error, read_error };
+
+  bool prepared = false;
+  // The related database's buffers: data_record holds the record the last
+  // lookup read (the related fields are taken from it).
+  FileBuffers buffers;
+  // The live entries' record numbers grouped by their two key characters,
+  // in index order within a group.
+  std::vector<uint16_t> candidates;
+  std::vector<Group> groups;
+  // Index into groups by the two key characters; -1 for none.
+  std::vector<int32_t> group_of_pair;
+  // Key field text (cut at its first NUL, NUL-filled) in a group -> the
+  // group's first candidate that holds it.
+  KeyTable first_with_key{0, 0};
+  std::string key;           // the key looked up, reused
+  std::string text;          // the key of a record being read, reused
+  std::string record;        // records not in the map are read into this
+  Stop stop = Stop::end;
+  int error = 0;             // errno of a seek or read error
+};
 
 // Builds the lookup (the related index grouped by its two key characters).
 // Called once before the scan when related fields were named.
-void prepare_related_lookup(Report& report);
-// 1 when a record was found (it is then in report.related.data_record).
-int find_related_record(Report& report);
-void print_related_fields(Report& report, Output& out);
+void prepare_related_lookup(const ReportDefinition& report, RelatedLookup& lookup);
+
+// Looks up `key_value` (report field 0's LAST buffer): true when a record
+// holds it; it is then in lookup.buffers.data_record. Prepares the lookup
+// first when that was not done.
+bool find_related_record(const ReportDefinition& report, RelatedLookup& lookup,
+                         const std::string& key_value);

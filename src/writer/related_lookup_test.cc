@@ -15,6 +15,8 @@
 #include "fixture.h"
 #include "platform/exit.h"
 #include "platform/output.h"
+#include "writer/page_heading.h"
+#include "writer/writer_test_util.h"
 
 namespace {
 
@@ -47,8 +49,8 @@ int field_named(const Database& db, const std::string& name) {
 class RelatedLookupTest : public ::testing::Test {
  protected:
   ~RelatedLookupTest() override {
-    if (report.related.index_fd >= 0) close(report.related.index_fd);
-    if (report.related.data_fd >= 0) close(report.related.data_fd);
+    if (report.def.related.index_fd >= 0) close(report.def.related.index_fd);
+    if (report.def.related.data_fd >= 0) close(report.def.related.data_fd);
   }
 
   // Writes the related database and sets the report up as the set-up does:
@@ -57,7 +59,7 @@ class RelatedLookupTest : public ::testing::Test {
   // line).
   void open(const FixtureDatabase& fx) {
     write_database(dir.path(), fx);
-    Database& db = report.related;
+    Database& db = report.def.related;
     db.name = fx.name;
     int64_t start = 0;
     for (const FixtureField& f : fx.fields) {
@@ -72,40 +74,47 @@ class RelatedLookupTest : public ::testing::Test {
     db.data_fd = ::open(dir.file(fx.name + ".DTA").c_str(), O_RDONLY);
     ASSERT_GE(db.index_fd, 0);
     ASSERT_GE(db.data_fd, 0);
-    db.index_entry.assign(2 * fx.fields.size(), '\0');
-    db.data_record.assign(static_cast<size_t>(db.record_length), '\0');
+    report.state.related.buffers.index_entry.assign(2 * fx.fields.size(), '\0');
+    report.state.related.buffers.data_record.assign(static_cast<size_t>(db.record_length), '\0');
 
-    report.primary.fields = {{"CUSTNO", 0, 6}};
+    report.def.primary.fields = {{"CUSTNO", 0, 6}};
     ReportField key;
     key.field_index = 0;
-    report.fields = {key};
-    report.related_key_field = field_named(db, "CUSTNO");
+    report.def.fields = {key};
+    report.state.values.resize(1);
+    report.def.related_key_field = field_named(db, "CUSTNO");
     RelatedField city;
     city.field_index = field_named(db, "CITY");
     RelatedField category;
     category.field_index = db.category_field;
     category.separator = k_separator_newline;
-    report.related_fields = {city, category};
-    report.related_field_count = 2;
-    report.page.lines_per_page = 0;
+    report.def.related_fields = {city, category};
+    report.def.related_field_count = 2;
+    report.def.page.lines_per_page = 0;
   }
 
   // The heading's key: report field 0's LAST value, as stored.
   void set_key(std::string value) {
     value.resize(6, ' ');
-    report.fields[0].last_value = value;
-    report.fields[0].current_value = value;
+    report.state.values[0].last = value;
+    report.state.values[0].current = value;
   }
+
+  void prepare() { prepare_related_lookup(report.def, report.state.related); }
+  bool find() {
+    return find_related_record(report.def, report.state.related, report.state.values[0].last);
+  }
+  const std::string& related_record() const { return report.state.related.buffers.data_record; }
 
   // The CITY of the record found, or "" when none.
   std::string found_city() {
-    if (find_related_record(report) != 1) return "";
-    const FieldDef& city = report.related.fields[static_cast<size_t>(field_named(report.related, "CITY"))];
-    return report.related.data_record.substr(static_cast<size_t>(city.start), 10);
+    if (!find()) return "";
+    const FieldDef& city = report.def.related.fields[static_cast<size_t>(field_named(report.def.related, "CITY"))];
+    return related_record().substr(static_cast<size_t>(city.start), 10);
   }
 
   TempDir dir;
-  Report report;
+  TestReport report;
 };
 
 std::string blanks(size_t n) { return std::string(n, ' '); }
@@ -119,27 +128,27 @@ FixtureEntry live(int number) {
 
 TEST_F(RelatedLookupTest, FieldsOnOneLineEachOpenedByTheMargin) {
   open(customers({{"100001", "Boston", "3"}}));
-  report.settings.left_margin = 3;
-  report.settings.category_translation = false;  // /C is for the primary database only
-  report.related_fields[0].indent = 2;
-  report.related_fields[1].indent = 1;
-  report.page.lines_used = 2;
+  report.def.settings.left_margin = 3;
+  report.def.settings.category_translation = false;  // /C is for the primary database only
+  report.def.related_fields[0].indent = 2;
+  report.def.related_fields[1].indent = 1;
+  report.state.page.lines_used = 2;
   set_key("100001");
   Output out;
-  print_related_fields(report, out);
+  print_related_fields(report.def, report.state, out);
   EXPECT_EQ(out.text(), "     Boston    " "    Red   \n\n");
-  EXPECT_EQ(report.page.lines_used, 4);
+  EXPECT_EQ(report.state.page.lines_used, 4);
 
   // /B: values trimmed, the description unpadded.
-  report.settings.trailing_blanks = false;
+  report.def.settings.trailing_blanks = false;
   out.clear_text();
-  print_related_fields(report, out);
+  print_related_fields(report.def, report.state, out);
   EXPECT_EQ(out.text(), "     Boston    Red\n\n");
 }
 
 TEST_F(RelatedLookupTest, SeparatorsAndTildeFollowTheSwitches) {
   open(customers({{"100001", "Salem~Old", "12"}}));
-  report.related_fields[0].separator = k_separator_newline;
+  report.def.related_fields[0].separator = k_separator_newline;
   set_key("100001");
   struct Case {
     const char* label;
@@ -152,30 +161,30 @@ TEST_F(RelatedLookupTest, SeparatorsAndTildeFollowTheSwitches) {
       {"/~", false, true, "Salem~Old \n12    \n\n"},
   };
   for (const Case& c : cases) {
-    report.settings.tilde_inversion = c.tilde_inversion;
-    report.settings.trailing_blanks = c.trailing_blanks;
-    report.page.lines_used = 0;
+    report.def.settings.tilde_inversion = c.tilde_inversion;
+    report.def.settings.trailing_blanks = c.trailing_blanks;
+    report.state.page.lines_used = 0;
     Output out;
-    print_related_fields(report, out);
+    print_related_fields(report.def, report.state, out);
     EXPECT_EQ(out.text(), c.expected) << c.label;
-    EXPECT_EQ(report.page.lines_used, 3) << c.label;
+    EXPECT_EQ(report.state.page.lines_used, 3) << c.label;
   }
 }
 
 TEST_F(RelatedLookupTest, MissingRecordShowsQuestionMarksUntranslated) {
   open(customers({{"100001", "Boston", "3"}}));
-  report.settings.left_margin = 1;
+  report.def.settings.left_margin = 1;
   set_key("999999");
   Output out;
-  print_related_fields(report, out);
+  print_related_fields(report.def, report.state, out);
   // "??????" reads as category 0, which has a description; it is not used.
   EXPECT_EQ(out.text(), " ??????????" " ??????\n\n");
-  EXPECT_EQ(report.page.lines_used, 2);
+  EXPECT_EQ(report.state.page.lines_used, 2);
 
   // The next heading finds its record again.
   set_key("100001");
   out.clear_text();
-  print_related_fields(report, out);
+  print_related_fields(report.def, report.state, out);
   EXPECT_EQ(out.text(), " Boston    " " Red   \n\n");
 }
 
@@ -211,26 +220,26 @@ TEST_F(RelatedLookupTest, WhichEntryIsTaken) {
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.label);
-    if (report.related.index_fd >= 0) close(report.related.index_fd);
-    if (report.related.data_fd >= 0) close(report.related.data_fd);
-    report = Report();
+    if (report.def.related.index_fd >= 0) close(report.def.related.index_fd);
+    if (report.def.related.data_fd >= 0) close(report.def.related.data_fd);
+    report = TestReport();
     open(c.db);
-    report.fields[0].last_value = c.key;
-    if (c.key.size() < 6) report.fields[0].last_value.resize(6, ' ');
+    report.state.values[0].last = c.key;
+    if (c.key.size() < 6) report.state.values[0].last.resize(6, ' ');
     EXPECT_EQ(found_city(), c.city);
   }
 }
 
 TEST_F(RelatedLookupTest, LooksUpTheLastValueNotTheCurrentOne) {
   open(customers({{"100001", "Boston"}, {"100002", "Dallas"}}));
-  report.fields[0].last_value = "100001";
-  report.fields[0].current_value = "100002";
+  report.state.values[0].last = "100001";
+  report.state.values[0].current = "100002";
   EXPECT_EQ(found_city(), "Boston    ");
 }
 
 TEST_F(RelatedLookupTest, IndexIsReadOnce) {
   open(customers({{"100001", "Boston"}, {"100002", "Dallas"}}));
-  prepare_related_lookup(report);
+  prepare();
   write_file(dir.file("CUSTOMER.INX"), "");  // the open file is now empty
   set_key("100002");
   EXPECT_EQ(found_city(), "Dallas    ");
@@ -303,12 +312,12 @@ TEST_F(RelatedLookupTest, BufferAfterEachLookupIsThePlainScans) {
   const std::string index = index_bytes(fx);
   const std::string data = data_bytes(fx);
   const size_t entry_size = 2 * fx.fields.size() + 2;
-  const size_t record_length = static_cast<size_t>(report.related.record_length);
+  const size_t record_length = static_cast<size_t>(report.def.related.record_length);
   std::string plain(record_length, '\0');
   for (const char* key : {"100003", "100006", "100003", "200001", "100009", "300000", "200006",
                           "100001", "10000x", "200003"}) {
     set_key(key);
-    find_related_record(report);
+    find();
     for (size_t at = 0; at + entry_size <= index.size() && index[at] != '\\'; at += entry_size) {
       if (strncmp(index.data() + at, key, 2) != 0) continue;
       const int number = static_cast<unsigned char>(index[at + entry_size - 2]) |
@@ -316,7 +325,7 @@ TEST_F(RelatedLookupTest, BufferAfterEachLookupIsThePlainScans) {
       plain = data.substr(static_cast<size_t>(number - 1) * record_length, record_length);
       if (plain.compare(0, 6, key) == 0) break;
     }
-    EXPECT_EQ(report.related.data_record, plain) << key;
+    EXPECT_EQ(related_record(), plain) << key;
   }
 }
 
@@ -333,12 +342,12 @@ TEST_F(RelatedLookupTest, CutIndexGivesThePlainScansResult) {
   const std::vector<std::string> keys = {"100001", "100002", "100003", "100004"};
   for (size_t length = 0; length <= after_trailer.size(); ++length) {
     const std::string bytes = after_trailer.substr(0, length);
-    if (report.related.index_fd >= 0) close(report.related.index_fd);
-    if (report.related.data_fd >= 0) close(report.related.data_fd);
-    report = Report();
+    if (report.def.related.index_fd >= 0) close(report.def.related.index_fd);
+    if (report.def.related.data_fd >= 0) close(report.def.related.data_fd);
+    report = TestReport();
     open(fx);
     write_file(dir.file("CUSTOMER.INX"), bytes);
-    prepare_related_lookup(report);
+    prepare();
     for (const std::string& key : keys) {
       set_key(key);
       EXPECT_EQ(found_city(), plain_scan_city(fx, bytes, key))
@@ -358,7 +367,7 @@ TEST_F(RelatedLookupTest, FatalErrorsNameTheRelatedDatabase) {
   open(customers({{"100001", "Boston"}}, {missing, live(1)}));
   set_key("100001");
   try {
-    find_related_record(report);
+    find();
     FAIL() << "no fatal error";
   } catch (const ExitRequest& e) {
     EXPECT_EQ(e.status, 1);
@@ -377,7 +386,7 @@ TEST_F(RelatedLookupTest, UnreadableRecordCountsOnlyBeforeAMatch) {
   EXPECT_EQ(found_city(), "Boston    ");
   FakeConsole console;
   set_key("100002");
-  EXPECT_THROW(find_related_record(report), ExitRequest);
+  EXPECT_THROW(find(), ExitRequest);
   EXPECT_EQ(console.text(), "CUSTOMER:Error reading relational database data file: Unknown error\n");
 }
 
@@ -399,21 +408,21 @@ TEST_F(RelatedLookupTest, IndexErrorsComeAtTheLookup) {
       {"not readable", directory,
        "CUSTOMER:Error reading relational database index file: Is a directory\n"},
   };
-  const int index_fd = report.related.index_fd;
+  const int index_fd = report.def.related.index_fd;
   for (const Case& c : cases) {
     FakeConsole console;
-    report.related.index_fd = c.fd;
-    prepare_related_lookup(report);  // reports nothing by itself
+    report.def.related.index_fd = c.fd;
+    prepare();  // reports nothing by itself
     EXPECT_EQ(console.text(), "") << c.label;
     try {
-      find_related_record(report);
+      find();
       ADD_FAILURE() << c.label << ": no fatal error";
     } catch (const ExitRequest& e) {
       EXPECT_EQ(e.status, 1) << c.label;
     }
     EXPECT_EQ(console.text(), c.message) << c.label;
   }
-  report.related.index_fd = index_fd;
+  report.def.related.index_fd = index_fd;
   close(pipe_fds[0]);
   close(pipe_fds[1]);
   close(directory);

@@ -11,8 +11,9 @@
 
 #include "platform/console.h"
 #include "platform/output.h"
-#include "writer/detail.h"
 #include "writer/page.h"
+#include "writer/page_heading.h"
+#include "writer/secondary_heading.h"
 #include "writer/values.h"
 
 namespace {
@@ -22,46 +23,74 @@ constexpr const char* k_continue_prompt = "Press any key to continue";
 // The count text "%*u records have " is the count plus these characters.
 constexpr long k_count_text_extra = 14;
 
-int last_report_field(const Report& report) { return report.report_field_count() - 1; }
+int last_report_field(const ReportDefinition& report) { return report.report_field_count() - 1; }
 
-bool is_key_level(const Report& report, int level) { return level < report.settings.key_count; }
+bool is_key_level(const ReportDefinition& report, int level) {
+  return level < report.settings.key_count;
+}
 
-bool is_secondary_key_level(const Report& report, int level) {
+bool is_secondary_key_level(const ReportDefinition& report, int level) {
   return level == 1 && report.settings.key_count == 2;
 }
 
 // A key level shows its own value; a plain level shows its own and those of
 // every plain level before it (the headings already show the keys).
-int lowest_shown_level(const Report& report, int level) {
+int lowest_shown_level(const ReportDefinition& report, int level) {
   return level < report.settings.key_count ? level : report.settings.key_count;
 }
 
 // Blanks before the count: two for the secondary key, two per level outwards
 // from the last field for plain levels, none for the primary key.
-long indentation(const Report& report, int level) {
+long indentation(const ReportDefinition& report, int level) {
   if (is_secondary_key_level(report, level)) return 2;
   if (is_key_level(report, level)) return 0;
   return 2L * (last_report_field(report) - level);
 }
 
-long database_length(const Report& report, const ReportField& field) {
+long database_length(const ReportDefinition& report, const ReportField& field) {
   if (field.field_index < 0 || field.field_index >= report.primary.field_count()) return 0;
   return report.primary.fields[static_cast<size_t>(field.field_index)].length;
 }
 
-// Columns taken by a field's value on the subtotal line, as written by
-// print_subtotal_values.
-long value_width(const Report& report, const ReportField& field) {
-  const bool trailing_blanks = report.settings.trailing_blanks;
-  std::string_view value = value_text(field.last_value);
-  if (const std::string* description =
-          translated_value(report.primary, field.field_index, value)) {
-    // The blanks written after a short description are not counted, as the
-    // DOS program counted them: its rule stops short of them.
-    return static_cast<long>(description->size());
+// The shown values of the subtotal line of `level`, laid out once for both
+// the measuring and the printing: "LABEL=value" for each shown level,
+// outermost last, parted by " & ". `sink` has text(string_view) and
+// value(field, value).
+template <typename Sink>
+void lay_out_values(const ReportDefinition& report, const ScanState& state, int level,
+                    Sink& sink) {
+  const int lowest = lowest_shown_level(report, level);
+  for (int i = level; i >= lowest; --i) {
+    const ReportField& field = report.fields[static_cast<size_t>(i)];
+    sink.text(field.label);
+    sink.text("=");
+    sink.value(field, value_text(state.values[static_cast<size_t>(i)].last));
+    if (i != lowest) sink.text(" & ");
   }
-  return trailing_blanks ? static_cast<long>(value.size()) : trimmed_length(value);
 }
+
+// Counts the columns. The blanks written after a short description are not
+// counted, as the DOS program counted them: its rule stops short of them.
+struct MeasuringSink {
+  const ReportDefinition& report;
+  long width = 0;
+  void text(std::string_view t) { width += static_cast<long>(t.size()); }
+  void value(const ReportField& field, std::string_view value) {
+    width += field_value_width(report.primary, field.field_index, value,
+                               report.settings.trailing_blanks);
+  }
+};
+
+struct PrintingSink {
+  const ReportDefinition& report;
+  Output& out;
+  void text(std::string_view t) { out.write(t); }
+  void value(const ReportField& field, std::string_view value) {
+    const ReportSettings& s = report.settings;
+    print_field_value(out, report.primary, field.field_index, value, s.tilde_inversion,
+                      s.trailing_blanks, s.trailing_blanks ? database_length(report, field) : 0);
+  }
+};
 
 // The count as printf's "%*lld" writes it with `width`: right-aligned, or
 // left-aligned for a negative width. Done by hand, as it is written for
@@ -77,96 +106,82 @@ void write_count(Output& out, int64_t count, int width) {
 
 }  // namespace
 
-long subtotal_line_width(const Report& report, int level) {
+long subtotal_line_width(const ReportDefinition& report, const ScanState& state, int level) {
   if (level < 0 || level >= report.report_field_count()) return 0;
-  long width = report.count_digits + k_count_text_extra + indentation(report, level);
-  for (int i = level; i >= lowest_shown_level(report, level); --i) {
-    const ReportField& field = report.fields[static_cast<size_t>(i)];
-    width += static_cast<long>(field.label.size()) + 1;
-    if (i != level) width += 3;
-    width += value_width(report, field);
-  }
-  return width;
+  MeasuringSink sink{report};
+  lay_out_values(report, state, level, sink);
+  return state.count_digits + k_count_text_extra + indentation(report, level) + sink.width;
 }
 
-void print_subtotal_values(Report& report, Output& out, int level, int64_t count) {
-  const ReportSettings& s = report.settings;
-  write_count(out, count, report.count_digits);
+void print_subtotal_values(const ReportDefinition& report, const ScanState& state, Output& out,
+                           int level, int64_t count) {
+  write_count(out, count, state.count_digits);
   out.write(count == 1 ? " record  has  " : " records have ");
-  const int lowest = lowest_shown_level(report, level);
-  for (int i = level; i >= lowest; --i) {
-    const ReportField& field = report.fields[static_cast<size_t>(i)];
-    out.write(field.label);
-    out.put('=');
-    std::string_view value = value_text(field.last_value);
-    if (const std::string* description =
-            translated_value(report.primary, field.field_index, value)) {
-      out.write(*description);
-      if (s.trailing_blanks)
-        out.blanks(database_length(report, field) - static_cast<long>(description->size()));
-    } else {
-      print_value(out, value, s.tilde_inversion, s.trailing_blanks);
-    }
-    if (i != lowest) out.write(" & ");
-  }
+  PrintingSink sink{report, out};
+  lay_out_values(report, state, level, sink);
   out.put('\n');
 }
 
-void ensure_room(Report& report, Output& out, int level, long lines) {
-  const PageState& page = report.page;
-  if (page.lines_per_page <= 0 || page.lines_used + lines <= page.lines_per_page) return;
-  print_page_heading(report, out, false);
+void ensure_room(const ReportDefinition& report, ScanState& state, Output& out, int level,
+                 long lines) {
+  const PageState& page = state.page;
+  const int lines_per_page = report.page.lines_per_page;
+  if (lines_per_page <= 0 || page.lines_used + lines <= lines_per_page) return;
+  print_page_heading(report, state, out, false);
   // The continuation shows the keys of the group still being closed: their
   // LAST values have not been replaced yet.
-  if (level > 0 && report.settings.key_flags[1]) print_secondary_heading(report, out);
+  if (level > 0 && report.settings.key_flags[1]) print_secondary_heading(report, state, out);
 }
 
-void print_subtotal(Report& report, Output& out, int level, int64_t count) {
+void print_subtotal(const ReportDefinition& report, ScanState& state, Output& out, int level,
+                    int64_t count) {
   if (level < 0 || level >= report.report_field_count()) return;
-  const long width = subtotal_line_width(report, level);
+  const long width = subtotal_line_width(report, state, level);
   // Lines the subtotal line takes once wrapped at the page width; a width
   // below 1 counts as 1, so nothing divides by zero.
   const long page_width = report.settings.page_width < 1 ? 1 : report.settings.page_width;
   const long lines = (width + page_width - 1) / page_width;
   const bool last_field = level == last_report_field(report);
   const bool has_rule = is_key_level(report, level) || !last_field;
+  PageState& page = state.page;
 
   bool exact = false;
   if (has_rule) {
-    const PageState& page = report.page;
+    const int lines_per_page = report.page.lines_per_page;
     // A block that ends on the page's last line gets no blank line after it.
-    exact = page.lines_per_page > 0 && page.lines_used + 2 * lines == page.lines_per_page;
-    ensure_room(report, out, level, 2 * lines + (exact ? 0 : 1));
-    out.blanks(current_margin(report));
+    exact = lines_per_page > 0 && page.lines_used + 2 * lines == lines_per_page;
+    ensure_room(report, state, out, level, 2 * lines + (exact ? 0 : 1));
+    out.blanks(current_margin(report, page));
     out.write(report.settings.key_count == 0 || level == 0 ? "--" : "  ");
     out.repeat('-', width - 2);
     out.put('\n');
-    report.page.lines_used += lines;
+    page.lines_used += lines;
   } else {
-    ensure_room(report, out, level, lines);
+    ensure_room(report, state, out, level, lines);
   }
 
-  out.blanks(current_margin(report));
+  out.blanks(current_margin(report, page));
   out.blanks(indentation(report, level));
-  print_subtotal_values(report, out, level, count);
-  report.page.lines_used += lines;
+  print_subtotal_values(report, state, out, level, count);
+  page.lines_used += lines;
 
   if (!last_field && !exact) {
     out.put('\n');
-    report.page.lines_used += 1;
+    page.lines_used += 1;
   }
 }
 
-void print_grand_total(Report& report, Output& out, int64_t total_matched) {
+void print_grand_total(const ReportDefinition& report, ScanState& state, Output& out,
+                       int64_t total_matched) {
   if (report.settings.grand_total) {
     if (report.page.pause_at_page_end) {
       out.flush();
       prompt_and_wait(k_continue_prompt);
     }
-    out.blanks(current_margin(report));
-    out.repeat('=', report.count_digits);
+    out.blanks(current_margin(report, state.page));
+    out.repeat('=', state.count_digits);
     out.write("======================================================\n\n");
-    out.blanks(current_margin(report));
+    out.blanks(current_margin(report, state.page));
     out.printf("There are a total of %lld matching records in the database\n",
                static_cast<long long>(total_matched));
   }

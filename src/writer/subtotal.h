@@ -5,12 +5,22 @@
 
 #include <cstdint>
 
-#include "reportdef/report.h"
+#include "reportdef/report_definition.h"
+#include "writer/scan_state.h"
 
 class Output;
 
-long subtotal_line_width(const Report& report, int level);
-void print_subtotal_values(Report& report, Output& out, int level, int64_t count);
-void ensure_room(Report& report, Output& out, int level, long lines);
-void print_subtotal(Report& report, Output& out, int level, int64_t count);
-void print_grand_total(Report& report, Output& out, int64_t total_matched);
+// The columns of the subtotal line of `level`, as the rule above it and the
+// wrap count measure it.
+long subtotal_line_width(const ReportDefinition& report, const ScanState& state, int level);
+// The subtotal line of `level` from its count on, with its line end.
+void print_subtotal_values(const ReportDefinition& report, const ScanState& state, Output& out,
+                           int level, int64_t count);
+// Begins a new page (with the headings of the group being closed) when
+// `lines` more do not fit on this one.
+void ensure_room(const ReportDefinition& report, ScanState& state, Output& out, int level,
+                 long lines);
+void print_subtotal(const ReportDefinition& report, ScanState& state, Output& out, int level,
+                    int64_t count);
+void print_grand_total(const ReportDefinition& report, ScanState& state, Output& out,
+                       int64_t total_matched);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/output.h"
+#include "writer/writer_test_util.h"
 #include "fake_console.h"
 
 namespace {
@@ -23,65 +24,67 @@ struct TestField {
   const char* stored;  // blank-padded to the length here
 };
 
-void set_last(ReportField& field, std::string_view stored, int length) {
+void set_last(FieldValues& values, std::string_view stored, int length) {
   std::string text(stored.substr(0, static_cast<size_t>(length)));
   text.resize(static_cast<size_t>(length), ' ');
-  field.last_value = text;
+  values.last = text;
 }
 
 // A report whose first `key_count` fields are keys; a 63-line printer page,
 // page width 79, and the field names as labels.
-Report subtotal_report(const std::vector<TestField>& test_fields, int key_count, int count_digits) {
-  Report r;
+TestReport subtotal_report(const std::vector<TestField>& test_fields, int key_count, int count_digits) {
+  TestReport r;
   int64_t start = 0;
   for (const auto& f : test_fields) {
-    r.primary.fields.push_back({f.name, start, f.length});
+    r.def.primary.fields.push_back({f.name, start, f.length});
     start += f.length;
     ReportField field;
-    field.field_index = static_cast<int>(r.fields.size());
+    field.field_index = static_cast<int>(r.def.fields.size());
     field.label = f.name;
-    set_last(field, f.stored, f.length);
-    r.fields.push_back(field);
+    r.def.fields.push_back(field);
+    FieldValues values;
+    set_last(values, f.stored, f.length);
+    r.state.values.push_back(values);
   }
-  r.settings.key_count = key_count;
-  r.settings.key_flags[0] = key_count >= 1;
-  r.settings.key_flags[1] = key_count >= 2;
-  r.settings.detail_mode = key_count > 0;
-  r.settings.title = "Sales report";
-  r.count_digits = count_digits;
-  r.page.lines_per_page = 63;
-  r.page.pause_at_page_end = false;
-  r.page.use_form_feeds = true;
-  r.page.page_number = 1;
-  r.page.lines_used = 5;
+  r.def.settings.key_count = key_count;
+  r.def.settings.key_flags[0] = key_count >= 1;
+  r.def.settings.key_flags[1] = key_count >= 2;
+  r.def.settings.detail_mode = key_count > 0;
+  r.def.settings.title = "Sales report";
+  r.state.count_digits = count_digits;
+  r.def.page.lines_per_page = 63;
+  r.def.page.pause_at_page_end = false;
+  r.def.page.use_form_feeds = true;
+  r.state.page.page_number = 1;
+  r.state.page.lines_used = 5;
   return r;
 }
 
 TEST(SubtotalTest, StateAndCityExample) {
-  Report r = subtotal_report({{"STATE", 2, "MA"}, {"CITY", 10, "Boston"}}, 0, 3);
-  r.settings.trailing_blanks = false;  // /B
+  TestReport r = subtotal_report({{"STATE", 2, "MA"}, {"CITY", 10, "Boston"}}, 0, 3);
+  r.def.settings.trailing_blanks = false;  // /B
   Output out;
-  print_subtotal(r, out, 1, 2);
-  set_last(r.fields[1], "Salem", 10);
-  print_subtotal(r, out, 1, 1);
-  print_subtotal(r, out, 0, 3);
+  print_subtotal(r.def, r.state, out, 1, 2);
+  set_last(r.state.values[1], "Salem", 10);
+  print_subtotal(r.def, r.state, out, 1, 1);
+  print_subtotal(r.def, r.state, out, 0, 3);
   EXPECT_EQ(out.text(),
             "  2 records have CITY=Boston & STATE=MA\n"
             "  1 record  has  CITY=Salem & STATE=MA\n"
             "---------------------------\n"
             "    3 records have STATE=MA\n"
             "\n");
-  EXPECT_EQ(r.page.lines_used, 5 + 5);
+  EXPECT_EQ(r.state.page.lines_used, 5 + 5);
 }
 
 TEST(SubtotalTest, ThreePlainLevelsLineUp) {
-  Report r = subtotal_report(
+  TestReport r = subtotal_report(
       {{"REGION", 5, "North"}, {"STATE", 2, "MA"}, {"CITY", 8, "Boston"}}, 0, 2);
-  r.settings.left_margin = 1;
+  r.def.settings.left_margin = 1;
   Output out;
-  print_subtotal(r, out, 2, 5);
-  print_subtotal(r, out, 1, 5);
-  print_subtotal(r, out, 0, 12);
+  print_subtotal(r.def, r.state, out, 2, 5);
+  print_subtotal(r.def, r.state, out, 1, 5);
+  print_subtotal(r.def, r.state, out, 0, 12);
   // Without /B every value keeps its field length, so the columns line up.
   EXPECT_EQ(out.text(),
             " " " 5 records have CITY=Boston   & STATE=MA & REGION=North\n"
@@ -91,18 +94,18 @@ TEST(SubtotalTest, ThreePlainLevelsLineUp) {
             " " "--" + dashes(32 - 2) + "\n"
             " " "    12 records have REGION=North\n"
             "\n");
-  EXPECT_EQ(subtotal_line_width(r, 2), 55);
-  EXPECT_EQ(subtotal_line_width(r, 1), 41);
-  EXPECT_EQ(subtotal_line_width(r, 0), 32);
+  EXPECT_EQ(subtotal_line_width(r.def, r.state, 2), 55);
+  EXPECT_EQ(subtotal_line_width(r.def, r.state, 1), 41);
+  EXPECT_EQ(subtotal_line_width(r.def, r.state, 0), 32);
 }
 
 TEST(SubtotalTest, KeyLevels) {
   // /2S in detail mode: the keys show only their own value.
-  Report r = subtotal_report(
+  TestReport r = subtotal_report(
       {{"REGION", 5, "North"}, {"STATE", 2, "MA"}, {"CITY", 8, "Boston"}}, 2, 1);
   Output out;
-  print_subtotal(r, out, 1, 4);
-  print_subtotal(r, out, 0, 9);
+  print_subtotal(r.def, r.state, out, 1, 4);
+  print_subtotal(r.def, r.state, out, 0, 9);
   EXPECT_EQ(out.text(),
             "  " + dashes(23) + "\n" +
             "  4 records have STATE=MA\n"
@@ -112,11 +115,11 @@ TEST(SubtotalTest, KeyLevels) {
             "\n");
 
   // A key that is also the last report field: a rule, but no blank line.
-  Report one = subtotal_report({{"REGION", 5, "North"}}, 1, 1);
+  TestReport one = subtotal_report({{"REGION", 5, "North"}}, 1, 1);
   Output out2;
-  print_subtotal(one, out2, 0, 1);
+  print_subtotal(one.def, one.state, out2, 0, 1);
   EXPECT_EQ(out2.text(), "--" + dashes(25) + "\n1 record  has  REGION=North\n");
-  EXPECT_EQ(one.page.lines_used, 5 + 2);
+  EXPECT_EQ(one.state.page.lines_used, 5 + 2);
 }
 
 TEST(SubtotalTest, WrappedLineCount) {
@@ -126,15 +129,15 @@ TEST(SubtotalTest, WrappedLineCount) {
     int64_t lines;
   } cases[] = {{79, 2}, {100, 1}, {99, 2}, {50, 2}, {49, 3}, {0, 100}, {-5, 100}};
   for (const auto& c : cases) {
-    Report r = subtotal_report({{"NOTE", 78, "x"}, {"X", 1, "y"}}, 0, 1);
-    r.settings.page_width = c.page_width;
-    r.page.lines_per_page = 0;  // no page ends in the way
-    r.page.lines_used = 0;
-    ASSERT_EQ(subtotal_line_width(r, 0), 100);
+    TestReport r = subtotal_report({{"NOTE", 78, "x"}, {"X", 1, "y"}}, 0, 1);
+    r.def.settings.page_width = c.page_width;
+    r.def.page.lines_per_page = 0;  // no page ends in the way
+    r.state.page.lines_used = 0;
+    ASSERT_EQ(subtotal_line_width(r.def, r.state, 0), 100);
     Output out;
-    print_subtotal(r, out, 0, 2);
+    print_subtotal(r.def, r.state, out, 0, 2);
     // Rule and line take `lines` each, then the blank line.
-    EXPECT_EQ(r.page.lines_used, 2 * c.lines + 1) << "W " << c.page_width;
+    EXPECT_EQ(r.state.page.lines_used, 2 * c.lines + 1) << "W " << c.page_width;
     EXPECT_EQ(out.text(), "--" + dashes(98) + "\n  2 records have NOTE=x" + blanks(77) + "\n\n")
         << "W " << c.page_width;
   }
@@ -154,29 +157,29 @@ TEST(SubtotalTest, RoomAtThePageEnd) {
       {23, "\f" + blanks(33) + "Sales report\n\n" + block + "\n", 2 + 3},
   };
   for (const auto& c : cases) {
-    Report r = subtotal_report({{"STATE", 2, "MA"}, {"CITY", 8, "Boston"}}, 0, 1);
-    r.page.lines_per_page = 24;
-    r.page.lines_used = c.lines_used;
+    TestReport r = subtotal_report({{"STATE", 2, "MA"}, {"CITY", 8, "Boston"}}, 0, 1);
+    r.def.page.lines_per_page = 24;
+    r.state.page.lines_used = c.lines_used;
     Output out;
-    print_subtotal(r, out, 0, 3);
+    print_subtotal(r.def, r.state, out, 0, 3);
     EXPECT_EQ(out.text(), c.expected) << c.lines_used;
-    EXPECT_EQ(r.page.lines_used, c.lines_after) << c.lines_used;
+    EXPECT_EQ(r.state.page.lines_used, c.lines_after) << c.lines_used;
   }
 }
 
 TEST(SubtotalTest, ContinuationPageShowsTheClosingGroupsKeys) {
-  Report r = subtotal_report(
+  TestReport r = subtotal_report(
       {{"REGION", 5, "North"}, {"STATE", 2, "MA"}, {"CITY", 8, "Boston"}}, 2, 1);
-  r.settings.title_line_count = 2;
-  r.page.lines_per_page = 24;
-  r.page.lines_used = 23;
+  r.def.settings.title_line_count = 2;
+  r.def.page.lines_per_page = 24;
+  r.state.page.lines_used = 23;
   Output out;
-  print_subtotal(r, out, 1, 4);
+  print_subtotal(r.def, r.state, out, 1, 4);
   EXPECT_EQ(out.text(), "\f" + blanks(25) + "Sales report, REGION = North\n\n" +
                             "STATE = MA\n" + "  " + dashes(23) + "\n" +
                             "  4 records have STATE=MA\n\n");
-  EXPECT_EQ(r.page.page_number, 2u);
-  EXPECT_EQ(r.page.lines_used, 2 + 1 + 3);
+  EXPECT_EQ(r.state.page.page_number, 2u);
+  EXPECT_EQ(r.state.page.lines_used, 2 + 1 + 3);
 }
 
 TEST(SubtotalTest, CategoryDescriptions) {
@@ -194,23 +197,23 @@ TEST(SubtotalTest, CategoryDescriptions) {
       {"no description: the stored value", 8, "3", true, "  3 records have CATEGORY=3       ", 34},
   };
   for (const auto& c : cases) {
-    Report r = subtotal_report({{"CATEGORY", c.length, c.stored}, {"CITY", 8, "Boston"}}, 0, 1);
-    r.primary.category_field = 0;
-    r.primary.categories.descriptions[7] = "Seven";
-    r.settings.trailing_blanks = c.trailing_blanks;
+    TestReport r = subtotal_report({{"CATEGORY", c.length, c.stored}, {"CITY", 8, "Boston"}}, 0, 1);
+    r.def.primary.category_field = 0;
+    r.def.primary.categories.descriptions[7] = "Seven";
+    r.def.settings.trailing_blanks = c.trailing_blanks;
     Output out;
-    print_subtotal(r, out, 0, 3);
+    print_subtotal(r.def, r.state, out, 0, 3);
     EXPECT_EQ(out.text(), "--" + dashes(c.width - 2) + "\n" + c.line + "\n\n") << c.label;
-    EXPECT_EQ(subtotal_line_width(r, 0), c.width) << c.label;
+    EXPECT_EQ(subtotal_line_width(r.def, r.state, 0), c.width) << c.label;
   }
 }
 
 TEST(SubtotalTest, LargeCounts) {
-  Report r = subtotal_report({{"STATE", 2, "MA"}}, 0, 5);
+  TestReport r = subtotal_report({{"STATE", 2, "MA"}}, 0, 5);
   Output out;
-  print_subtotal_values(r, out, 0, 40000);
-  r.count_digits = 10;
-  print_subtotal_values(r, out, 0, 5000000000LL);
+  print_subtotal_values(r.def, r.state, out, 0, 40000);
+  r.state.count_digits = 10;
+  print_subtotal_values(r.def, r.state, out, 0, 5000000000LL);
   EXPECT_EQ(out.text(),
             "40000 records have STATE=MA\n"
             "5000000000 records have STATE=MA\n");
@@ -236,12 +239,12 @@ TEST(GrandTotalTest, Blocks) {
       {"/S without form feeds: nothing", false, false, 1, 0, 7, ""},
   };
   for (const auto& c : cases) {
-    Report r = subtotal_report({{"STATE", 2, "MA"}}, 0, c.count_digits);
-    r.settings.grand_total = c.grand_total;
-    r.settings.left_margin = c.margin;
-    r.page.use_form_feeds = c.form_feeds;
+    TestReport r = subtotal_report({{"STATE", 2, "MA"}}, 0, c.count_digits);
+    r.def.settings.grand_total = c.grand_total;
+    r.def.settings.left_margin = c.margin;
+    r.def.page.use_form_feeds = c.form_feeds;
     Output out;
-    print_grand_total(r, out, c.total);
+    print_grand_total(r.def, r.state, out, c.total);
     EXPECT_EQ(out.text(), c.expected) << c.label;
   }
 }
@@ -263,18 +266,18 @@ class PausingConsole : public FakeConsole {
 TEST(GrandTotalTest, PausesBeforeTheTotal) {
   Output out;
   PausingConsole console(out);
-  Report r = subtotal_report({{"STATE", 2, "MA"}}, 0, 1);
-  r.page.pause_at_page_end = true;
+  TestReport r = subtotal_report({{"STATE", 2, "MA"}}, 0, 1);
+  r.def.page.pause_at_page_end = true;
   out.write("last subtotal\n");
-  print_grand_total(r, out, 3);
+  print_grand_total(r.def, r.state, out, 3);
   EXPECT_EQ(console.prompts(), 1);
   EXPECT_EQ(console.text_at_key, "last subtotal\n");
   EXPECT_NE(out.text().find("There are a total of 3 matching"), std::string::npos);
 
   // Under /S there is no pause.
   PausingConsole quiet(out);
-  r.settings.grand_total = false;
-  print_grand_total(r, out, 3);
+  r.def.settings.grand_total = false;
+  print_grand_total(r.def, r.state, out, 3);
   EXPECT_EQ(quiet.prompts(), 0);
 }
 

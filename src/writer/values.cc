@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "platform/dos_text.h"
 #include "platform/output.h"
 
 int trimmed_length(std::string_view text) {
@@ -71,16 +72,50 @@ void append_formatted_value(std::string& buffer, std::string_view value,
   emit_formatted_value(sink, value, tilde_inversion, trailing_blanks);
 }
 
-void format_value(std::string& buffer, std::string_view value, bool tilde_inversion,
-                  bool trailing_blanks) {
-  buffer.clear();
-  append_formatted_value(buffer, value, tilde_inversion, trailing_blanks);
-}
-
 void print_value(Output& out, std::string_view value, bool tilde_inversion,
                  bool trailing_blanks) {
   OutputSink sink{out};
   emit_formatted_value(sink, value, tilde_inversion, trailing_blanks);
+}
+
+namespace {
+
+template <typename Sink>
+void emit_field_value(Sink& sink, const Database& db, int field_index, std::string_view value,
+                      bool tilde_inversion, bool trailing_blanks, long description_width) {
+  if (const std::string* description = translated_value(db, field_index, value)) {
+    sink.text(*description);
+    const long pad = description_width - static_cast<long>(description->size());
+    if (pad > 0) sink.blanks(static_cast<size_t>(pad));
+  } else {
+    emit_formatted_value(sink, value, tilde_inversion, trailing_blanks);
+  }
+}
+
+}  // namespace
+
+void print_field_value(Output& out, const Database& db, int field_index, std::string_view value,
+                       bool tilde_inversion, bool trailing_blanks, long description_width) {
+  OutputSink sink{out};
+  emit_field_value(sink, db, field_index, value, tilde_inversion, trailing_blanks,
+                   description_width);
+}
+
+void append_field_value(std::string& buffer, const Database& db, int field_index,
+                        std::string_view value, bool tilde_inversion, bool trailing_blanks,
+                        long description_width) {
+  StringSink sink{buffer};
+  emit_field_value(sink, db, field_index, value, tilde_inversion, trailing_blanks,
+                   description_width);
+}
+
+long field_value_width(const Database& db, int field_index, std::string_view value,
+                       bool trailing_blanks) {
+  if (const std::string* description = translated_value(db, field_index, value)) {
+    return static_cast<long>(description->size());
+  }
+  // Tilde inversion keeps the length: only the trailing blanks count.
+  return trailing_blanks ? static_cast<long>(value.size()) : trimmed_length(value);
 }
 
 const std::string* lookup_category(const CategoryTable& table, std::string_view value) {

@@ -41,10 +41,6 @@ TEST(ValuesTest, FormatTable) {
       {"tab is not a blank", "a\t ", true, false, "a\t"},
   };
   for (const auto& c : cases) {
-    std::string buffer = "old content";
-    format_value(buffer, c.value, c.tilde_inversion, c.trailing_blanks);
-    EXPECT_EQ(buffer, c.expected) << c.label;
-
     Output out;
     print_value(out, c.value, c.tilde_inversion, c.trailing_blanks);
     EXPECT_EQ(out.text(), c.expected) << c.label << " (print_value)";
@@ -61,7 +57,7 @@ TEST(ValuesTest, CallersValueUnchanged) {
       const std::string original = "Smith~John~X   ";
       std::string value = original;
       std::string buffer;
-      format_value(buffer, value, tilde, blanks);
+      append_formatted_value(buffer, value, tilde, blanks);
       Output out;
       print_value(out, value, tilde, blanks);
       EXPECT_EQ(value, original);

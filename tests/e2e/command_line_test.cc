@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "named_case.h"
 #include "report_support.h"
 
 namespace {
@@ -121,12 +122,10 @@ TEST(CommandLine, ArgumentFileMessagesComeWhereTheFileIsNamed) {
 
 // Definitions that end the run with status 1 before any report: the screen
 // after the banner and the printer message; nothing on standard output.
-struct Rejected {
-  const char* label;
+struct Rejected : e2e::NamedCase<Rejected> {
   std::vector<std::pair<std::string, std::string>> files;
   std::vector<std::string> args;
   std::string messages;
-  friend void PrintTo(const Rejected& c, std::ostream* os) { *os << c.label; }
 };
 
 class RejectedDefinition : public testing::TestWithParam<Rejected> {};
@@ -188,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"SALES", "NAME", "!ARGS"},
                  "Opening command argument input file: ARGS\n"
                  "Error opening input file: Is a directory\n"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    e2e::case_name);
 
 // A 60-character title beside the primary key REGION (10 wide, name 6 long)
 // under /#: 60 + 10 + 2 + 6 + 18 = 96 > 79, so the message comes after the
@@ -200,12 +199,10 @@ INSTANTIATE_TEST_SUITE_P(
 // "2 records have REGION=North     " is 32 wide, its rule too.
 const std::string k_title60 = "Quarterly sales of the northern region, all offices included";
 
-struct TitleCase {
-  const char* label;
+struct TitleCase : e2e::NamedCase<TitleCase> {
   std::vector<std::string> options;
   std::string message;
   std::string heading;
-  friend void PrintTo(const TitleCase& c, std::ostream* os) { *os << c.label; }
 };
 
 class TitleBesideTheKey : public testing::TestWithParam<TitleCase> {};
@@ -240,6 +237,6 @@ INSTANTIATE_TEST_SUITE_P(
                               {"/1", "/#", "/O"},
                               "",
                               blanks(6) + k_title60 + ", Northpage 1\n\n"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    e2e::case_name);
 
 }  // namespace

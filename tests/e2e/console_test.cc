@@ -9,6 +9,7 @@
 
 #include "e2e_support.h"
 #include "expected_screens.h"
+#include "named_case.h"
 
 namespace {
 
@@ -17,10 +18,8 @@ using screens::erased;
 const std::string k_banner(screens::k_banner);
 const std::string k_reset(screens::k_reset_message);
 
-struct Redirect {
-  const char* label;
+struct Redirect : e2e::NamedCase<Redirect> {
   ErrorsTo to;
-  friend void PrintTo(const Redirect& c, std::ostream* os) { *os << c.label; }
 };
 
 class StandardErrorRedirected : public testing::TestWithParam<Redirect> {};
@@ -42,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(To, StandardErrorRedirected,
                          testing::Values(Redirect{"File", ErrorsTo::file},
                                          Redirect{"DevNull", ErrorsTo::null_device},
                                          Redirect{"Pipe", ErrorsTo::pipe}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         e2e::case_name);
 
 TEST(StandardErrorRedirected, MenuKeysStillComeFromTheTerminal) {
   RunOptions o;
@@ -63,13 +62,11 @@ TEST(StandardErrorRedirected, MenuKeysStillComeFromTheTerminal) {
 
 // No controlling terminal (cron, CI): standard error stays where it is, no
 // reset message, every prompt is answered as if Enter were pressed.
-struct Detached {
-  const char* label;
+struct Detached : e2e::NamedCase<Detached> {
   std::vector<std::string> args;
   ExitStatus status;
   std::string errors;
   std::string output;
-  friend void PrintTo(const Detached& c, std::ostream* os) { *os << c.label; }
 };
 
 class NoTerminal : public testing::TestWithParam<Detached> {};
@@ -109,18 +106,16 @@ INSTANTIATE_TEST_SUITE_P(
                             "Invalid database: NOSUCH, aborting\n\n" +
                      prompt_answered(screens::k_invalid_prompt) + screens::usage(),
                  ""}),
-    [](const auto& info) { return std::string(info.param.label); });
+    e2e::case_name);
 
 // An ending signal at a prompt, sent once the key read has begun (the
 // terminal in raw mode) or the moment the prompt shows (the read may not have
 // begun yet): the mode saved at start-up comes back and the run ends with
 // status 1 at once; only the break says so.
-struct Ending {
-  const char* label;
+struct Ending : e2e::NamedCase<Ending> {
   int signal;
   std::string message;
   bool in_the_read;
-  friend void PrintTo(const Ending& c, std::ostream* os) { *os << c.label; }
 };
 
 class EndingSignal : public testing::TestWithParam<Ending> {};
@@ -144,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Ending{"Term", SIGTERM, "", true}, Ending{"Hangup", SIGHUP, "", true},
                     Ending{"BreakAsThePromptShows", SIGINT, std::string(screens::k_break), false},
                     Ending{"TermAsThePromptShows", SIGTERM, "", false}),
-    [](const auto& info) { return std::string(info.param.label); });
+    e2e::case_name);
 
 // Control-C typed while the program reads criteria from the terminal in line
 // mode is the break: its message, status 1, the mode as it was. (The "^C"

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "detail_report_support.h"
+#include "named_case.h"
 
 namespace {
 
@@ -159,11 +160,9 @@ TEST(DetailKeys, SubtotalBlockPastThePageEndRepeatsBothHeadings) {
 // Criteria NAME!="X" pass every index entry; the records named X fail only
 // on their data, yet they carry the key change. The next selected record
 // opens the page and the TEAM heading that the change called for.
-struct UnselectedChange {
-  const char* label;
+struct UnselectedChange : e2e::NamedCase<UnselectedChange> {
   std::vector<Staff> people;
   std::string report;
-  friend void PrintTo(const UnselectedChange& c, std::ostream* os) { *os << c.label; }
 };
 
 class KeyChangeOnUnselectedRecord : public testing::TestWithParam<UnselectedChange> {};
@@ -188,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
                          {{"Ops", "Red", "Ames"}, {"Ops", "Blue", "X"}, {"Ops", "Blue", "Bell"}},
                          centred(k_title + ", DEPT = Ops") + "TEAM = Red \n" + name_line("Ames") +
                              "TEAM = Blue\n" + name_line("Bell") + grand_total(1, 2)}),
-    [](const auto& info) { return std::string(info.param.label); });
+    e2e::case_name);
 
 // Labels typed as NAME/Label and as TOWN/ followed by a word, a key label
 // shown in the page heading, and a title typed right after /T. NAME's

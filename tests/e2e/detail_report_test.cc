@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "detail_report_support.h"
+#include "named_case.h"
 
 namespace {
 
@@ -98,11 +99,9 @@ TEST(DetailReport, LineGroupBlankInEverySlotIsSkippedAcross) {
 // /E; after NAME puts a semicolon after its value: after its trailing
 // blanks, or right after the text under /B. /E on the last field is
 // overruled by the line end.
-struct SeparatorCase {
-  const char* label;
+struct SeparatorCase : e2e::NamedCase<SeparatorCase> {
   std::vector<std::string> args;
   std::string lines;
-  friend void PrintTo(const SeparatorCase& c, std::ostream* os) { *os << c.label; }
 };
 
 class Separators : public testing::TestWithParam<SeparatorCase> {};
@@ -125,18 +124,16 @@ INSTANTIATE_TEST_SUITE_P(
                       {"/D", "/B", "NAME", "/E;", "TOWN", "/E,"},
                       "  Ames;  Boston\n"
                       "  ;  Chicago\n"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    e2e::case_name);
 
 // CATEGORY# between NAME and TOWN. Translated, it is 8 columns wide (the
 // widest description, Engineer): a shorter description is padded to 8, and
 // so is a code without one (7, and blank which reads as 0), so that TOWN
 // stays in its column. Under /B nothing is padded; under /C the stored codes
 // show in the field's own 2 columns.
-struct CategoryCase {
-  const char* label;
+struct CategoryCase : e2e::NamedCase<CategoryCase> {
   std::vector<std::string> args;
   std::string lines;
-  friend void PrintTo(const CategoryCase& c, std::ostream* os) { *os << c.label; }
 };
 
 class CategoryValues : public testing::TestWithParam<CategoryCase> {};
@@ -177,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                          with_category("Bell", "7", "Chicago", 2) +
                          with_category("Cole", "2", "Derry", 2) +
                          with_category("Dunn", "", "Essex", 2)}),
-    [](const auto& info) { return std::string(info.param.label); });
+    e2e::case_name);
 
 // Page width 79, NAME (10) and TOWN (15) with indent 2 on one line, /A2:
 // slot width 29, gap 21, slots at columns 0 and 50, the second ending at 79.

@@ -14,6 +14,7 @@
 
 #include "e2e_support.h"
 #include "fault_support.h"
+#include "named_case.h"
 
 namespace {
 
@@ -34,15 +35,13 @@ std::string entry(const std::string& keys, int record_number) {
 const std::string k_read_index_error = "Error reading index file: Unknown error\n";
 const std::string k_read_data_error = "Error reading database data file: Unknown error\n";
 
-struct DamageCase {
-  const char* label;
+struct DamageCase : e2e::NamedCase<DamageCase> {
   std::vector<std::string> fields;  // the report fields (words after SALES)
   std::string criteria;             // standard input
   std::function<void(const TempDir&)> damage;
   ExitStatus status;
   std::string output;
   std::string errors;  // the terminal after the criteria prompt line
-  friend void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.label; }
 };
 
 class DamagedFiles : public testing::TestWithParam<DamageCase> {};
@@ -81,8 +80,11 @@ INSTANTIATE_TEST_SUITE_P(
         // The end of the index file ends the report as the trailer does.
         DamageCase{"NoTrailer", {"NAME"}, "", index_of(k_adams + k_baker), ExitStatus::code(0),
                    k_both_names, ""},
-        DamageCase{"TrailerCutShort", {"NAME"}, "", index_of(k_adams + k_baker + "\\\x00\xff"),
-                   ExitStatus::code(0), k_both_names, ""},
+        // The trailer cut to its first 3 bytes: the key read gives fewer
+        // bytes than asked for, and the first of them is the backslash.
+        DamageCase{"TrailerCutShort", {"NAME"}, "",
+                   index_of(k_adams + k_baker + k_trailer.substr(0, 3)), ExitStatus::code(0),
+                   k_both_names, ""},
         // Three key bytes of the second entry are read (the rest of the key
         // buffer keeps the first entry's), then its record number is missing.
         DamageCase{"CutInsideTheKeys", {"NAME"}, "", index_of(k_adams + "BaC"), ExitStatus::code(1),
@@ -112,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"OneByteKeepsTheHighByteReadBefore", {"NAME"}, "",
                    index_of(k_adams + entry("/dBoA1", 256) + "BaChB2\x02"), ExitStatus::code(1),
                    k_sales_title, k_read_data_error}),
-    [](const auto& info) { return std::string(info.param.label); });
+    e2e::case_name);
 
 INSTANTIATE_TEST_SUITE_P(
     RecordNumbers, DamagedFiles,
@@ -125,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                    ExitStatus::code(1), "", k_read_data_error},
         DamageCase{"Largest", {"NAME"}, "", index_of(k_adams + entry("BaChB2", 65535) + k_trailer),
                    ExitStatus::code(1), k_sales_title, k_read_data_error}),
-    [](const auto& info) { return std::string(info.param.label); });
+    e2e::case_name);
 
 INSTANTIATE_TEST_SUITE_P(
     Data, DamagedFiles,
@@ -148,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"ShorterThanOneRecord", {"CITY"}, "",
                    data_of([](std::string d) { return d.substr(0, 12); }), ExitStatus::code(1),
                    k_sales_title, k_read_data_error}),
-    [](const auto& info) { return std::string(info.param.label); });
+    e2e::case_name);
 
 // A data file shorter than one record under a one-record index: the short
 // read is the record and the report goes on to its end.
@@ -171,12 +173,10 @@ TEST(DamagedFiles, DataShorterThanOneRecordIsReadAsFarAsItGoes) {
 // The related database's files under the same faults: the related record of
 // a key is looked up (its index and then its data file read) when the first
 // heading line of that key has been written.
-struct RelatedCase {
-  const char* label;
+struct RelatedCase : e2e::NamedCase<RelatedCase> {
   std::function<void(const TempDir&)> damage;
   std::string output;
   std::string error;
-  friend void PrintTo(const RelatedCase& c, std::ostream* os) { *os << c.label; }
 };
 
 class DamagedRelatedFiles : public testing::TestWithParam<RelatedCase> {};
@@ -223,6 +223,6 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     k_adams_heading,
                     "REL:Error reading relational database data file: Unknown error\n"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    e2e::case_name);
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "e2e_support.h"
 #include "expected_screens.h"
 #include "fault_support.h"
+#include "named_case.h"
 
 namespace {
 
@@ -69,12 +70,10 @@ TEST(DefinitionFile, ControlZInTheMiddleEndsTheFile) {
             fault::report_start({"CITY"}, "CODE does not match a field's name in the database\n"));
 }
 
-struct DefinitionCase {
-  const char* label;
+struct DefinitionCase : e2e::NamedCase<DefinitionCase> {
   std::string definition;  // SALES.HDR; the index is that of sales_database()
   std::string fields;      // the field lines of the listing
   int record_length;
-  friend void PrintTo(const DefinitionCase& c, std::ostream* os) { *os << c.label; }
 };
 
 class DefinitionListing : public testing::TestWithParam<DefinitionCase> {};
@@ -112,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                        field_line(1, "NAME", 10, 1) + field_line(2, "CCCCCCCCCCCC", 20, 11) +
                            field_line(3, "CODE", 5, 31),
                        36}),
-    [](const auto& info) { return std::string(info.param.label); });
+    e2e::case_name);
 
 // 200 fields of 3 bytes: a report on field 150 takes its key characters
 // (bytes 298-299 of a 400-byte key part) and its value (bytes 447-449 of a
@@ -196,13 +195,11 @@ TEST(TextInput, StandardInputThatIsADirectory) {
   EXPECT_EQ(run.output(), "");
 }
 
-struct WidthCase {
-  const char* label;
+struct WidthCase : e2e::NamedCase<WidthCase> {
   std::vector<std::string> words;  // after SALES
   ExitStatus status;
   std::string screen;  // after the banner and the printer-defaults message
   std::string output;
-  friend void PrintTo(const WidthCase& c, std::ostream* os) { *os << c.label; }
 };
 
 class PageWidth : public testing::TestWithParam<WidthCase> {};
@@ -281,6 +278,6 @@ INSTANTIATE_TEST_SUITE_P(
         WidthCase{"OneColumnWithAKey", {"/W1", "/1", "NAME"}, ExitStatus::code(0),
                   fields_and_prompt("NAME", "", "Title line too wide, breaking into pieces\n"),
                   one_column_with_key()}),
-    [](const auto& info) { return std::string(info.param.label); });
+    e2e::case_name);
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "e2e_support.h"
 #include "expected_screens.h"
 #include "fault_support.h"
+#include "named_case.h"
 
 namespace {
 
@@ -102,12 +103,15 @@ TEST_F(ClosedPipe, WithSigpipeAtItsDefaultTheSignalEndsTheRun) {
 // the first page is filled to its 24 lines and the program waits for a key
 // with the terminal in raw mode. An ending signal there puts the mode back
 // and ends the run with status 1; only the break says so.
-struct Ending {
-  const char* label;
+struct Ending : e2e::NamedCase<Ending> {
   int signal;
   std::string message;
-  friend void PrintTo(const Ending& c, std::ostream* os) { *os << c.label; }
 };
+
+// The same three signals at the page end and in the scan.
+const Ending k_endings[] = {{"Break", SIGINT, std::string(screens::k_break)},
+                            {"Term", SIGTERM, ""},
+                            {"Hangup", SIGHUP, ""}};
 
 class SignalAtThePageEnd : public testing::TestWithParam<Ending> {};
 
@@ -135,9 +139,7 @@ TEST_P(SignalAtThePageEnd, RestoresTheTerminalAndEndsWithStatus1) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalAtThePageEnd,
-                         testing::Values(Ending{"Break", SIGINT, std::string(screens::k_break)},
-                                         Ending{"Term", SIGTERM, ""}, Ending{"Hangup", SIGHUP, ""}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         testing::ValuesIn(k_endings), e2e::case_name);
 
 // The scan held in the middle of the report: the index is a FIFO that holds
 // two entries and stays open, so the program waits for the third. The title
@@ -203,9 +205,7 @@ TEST_P(SignalInTheScan, ReportTextWrittenBeforeIsInTheOutputFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalInTheScan,
-                         testing::Values(Ending{"Break", SIGINT, std::string(screens::k_break)},
-                                         Ending{"Term", SIGTERM, ""}, Ending{"Hangup", SIGHUP, ""}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         testing::ValuesIn(k_endings), e2e::case_name);
 
 // The primary database SALES and the related database REL, whose NAME field
 // matches the primary key.
@@ -240,13 +240,11 @@ std::map<std::string, FileState> file_states(const TempDir& dir) {
   return states;
 }
 
-struct KindOfRun {
-  const char* label;
+struct KindOfRun : e2e::NamedCase<KindOfRun> {
   std::vector<std::string> args;
   std::string criteria;
   OutputTo output_to;
   ExitStatus status;
-  friend void PrintTo(const KindOfRun& c, std::ostream* os) { *os << c.label; }
 };
 
 class NeverWrites : public testing::TestWithParam<KindOfRun> {};
@@ -292,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(
         KindOfRun{"RelatedKeyMissing", {"SALES", "/1", "CITY", "@REL", "@STATE"}, "",
                   OutputTo::file, ExitStatus::code(1)},
         KindOfRun{"FullDisk", {"SALES", "NAME"}, "", OutputTo::full_device, ExitStatus::code(1)}),
-    [](const auto& info) { return std::string(info.param.label); });
+    e2e::case_name);
 
 // While the program waits at a page-end pause in the middle of a report with
 // a related database, the descriptors of all four files it reads are open

@@ -6,6 +6,7 @@
 
 #include "e2e_support.h"
 #include "expected_screens.h"
+#include "named_case.h"
 
 namespace {
 
@@ -54,10 +55,8 @@ TEST(HelpMenu, EveryScreenInBothCasesAnyNumberOfTimes) {
   EXPECT_TRUE(run.mode_restored());
 }
 
-struct EndKey {
-  const char* label;
+struct EndKey : e2e::NamedCase<EndKey> {
   std::string bytes;
-  friend void PrintTo(const EndKey& c, std::ostream* os) { *os << c.label; }
 };
 
 class HelpMenuEnd : public testing::TestWithParam<EndKey> {};
@@ -80,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, HelpMenuEnd,
                                          EndKey{"ShiftRight", "\x1b[1;2C"},
                                          EndKey{"Letter", "x"}, EndKey{"Digit", "1"},
                                          EndKey{"Nul", std::string(1, '\0')}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         e2e::case_name);
 
 TEST(HelpMenu, ControlCEndsWithStatus1AndTheModeBack) {
   PtyRun run(help_run());

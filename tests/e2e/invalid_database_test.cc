@@ -10,6 +10,7 @@
 
 #include "e2e_support.h"
 #include "expected_screens.h"
+#include "named_case.h"
 
 namespace {
 
@@ -20,12 +21,10 @@ const std::string k_prompt(screens::k_invalid_prompt);
 const std::string k_no_such =
     "Error on open of database definition file: : No such file or directory\n";
 
-struct InvalidCase {
-  const char* label;
+struct InvalidCase : e2e::NamedCase<InvalidCase> {
   const char* typed;
   std::function<void(const TempDir&)> make;
   std::string errors;  // what comes between the banner and the prompt
-  friend void PrintTo(const InvalidCase& c, std::ostream* os) { *os << c.label; }
 };
 
 class InvalidDatabase : public testing::TestWithParam<InvalidCase> {};
@@ -69,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const TempDir& dir) { mkdir(dir.file("DIR.HDR").c_str(), 0700); },
                     "Error on open of database definition file: : Is a directory\n"
                     "Invalid database: DIR, aborting\n\n"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    e2e::case_name);
 
 TEST(InvalidDatabase, ControlCAtThePromptSkipsTheUsage) {
   TempDir dir;

@@ -114,8 +114,8 @@ void PtyRun::start() {
 
   if (options_.controlling_terminal) {
     winsize size{};
-    size.ws_row = 24;
-    size.ws_col = 80;
+    size.ws_row = options_.rows;
+    size.ws_col = options_.columns;
     if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0)
       throw std::runtime_error(std::string("openpty: ") + strerror(errno));
     fcntl(master_, F_SETFD, FD_CLOEXEC);
@@ -125,7 +125,7 @@ void PtyRun::start() {
     if (options_.output_processing)
       mode.c_oflag |= OPOST;
     else
-      mode.c_oflag &= ~OPOST;
+      mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     tcsetattr(slave_, TCSANOW, &mode);
     tcgetattr(slave_, &before_);
     set_nonblocking(master_);
@@ -473,7 +473,7 @@ std::string PtyRun::unread_input() {
   // In canonical mode a partial line would not be readable; read the queue
   // in non-canonical mode without waiting, then put the mode back.
   termios mode = after_;
-  mode.c_lflag &= ~(ICANON | ECHO);
+  mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   mode.c_cc[VMIN] = 0;
   mode.c_cc[VTIME] = 0;
   tcsetattr(slave_, TCSANOW, &mode);
@@ -494,7 +494,8 @@ bool locale_available(const std::string& name) {
 
 std::string visible(std::string_view bytes) {
   std::string out;
-  for (unsigned char c : bytes) {
+  for (char ch : bytes) {
+    const unsigned char c = static_cast<unsigned char>(ch);
     if (c == '\n') {
       out += "\\n\n";
     } else if (c == '\r') {

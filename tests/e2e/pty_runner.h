@@ -1,7 +1,8 @@
 #pragma once
 
 // Runs the real rondax binary the way a person runs it at a terminal, for the
-// end-to-end tests: a pseudo-terminal of 80x24 is the process's controlling
+// end-to-end tests: a pseudo-terminal of 80x25 (the DOS screen; a test may
+// ask for another size) is the process's controlling
 // terminal and standard error is on it (unless a test redirects it), standard
 // input comes from a file or /dev/null, standard output is captured.
 //
@@ -77,6 +78,9 @@ struct RunOptions {
   bool controlling_terminal = true;
   // LANG and LC_ALL of the child; other LC_ variables are removed.
   std::string locale = "C";
+  // The pty's size.
+  unsigned short rows = 25;
+  unsigned short columns = 80;
   // OPOST on the pty ("\n" shown as "\r\n"); off by default, see above.
   bool output_processing = false;
   std::chrono::milliseconds timeout{5000};  // bound of every single wait

@@ -39,7 +39,14 @@ TEST(PtyRunner, StandardStreamsGoWhereAsked) {
   EXPECT_EQ(run.wait_exit(), ExitStatus::code(0));
   EXPECT_EQ(run.output(), "typed");
   EXPECT_EQ(run.errors(), "err\n");
-  EXPECT_EQ(run.screen(), "tty\n24 80\n");
+  EXPECT_EQ(run.screen(), "tty\n25 80\n");
+
+  RunOptions sized = shell("stty size </dev/tty >&2");
+  sized.rows = 40;
+  sized.columns = 100;
+  PtyRun resized(sized);
+  EXPECT_EQ(resized.wait_exit(), ExitStatus::code(0));
+  EXPECT_EQ(resized.screen(), "40 100\n");
 
   RunOptions full = shell("echo x || echo failed >&2");
   full.output_to = OutputTo::full_device;

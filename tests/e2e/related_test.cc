@@ -14,6 +14,7 @@
 
 #include "e2e_support.h"
 #include "expected_screens.h"
+#include "named_case.h"
 
 namespace {
 
@@ -117,8 +118,7 @@ TEST(Related, CityAndPhoneUnderEveryHeading) {
 // One primary record, key C01a, item Lamp, under /1 /D: one page whose
 // heading is followed by the related block, then the detail line and the
 // grand total.
-struct BlockCase {
-  const char* label;
+struct BlockCase : e2e::NamedCase<BlockCase> {
   std::vector<std::string> options;  // before the report fields
   std::vector<std::string> related;  // the related words
   FixtureDatabase database;          // the related database
@@ -126,7 +126,6 @@ struct BlockCase {
   std::string screen;                // between the printer message and k_key_lines
   int margin = 0;
   bool blanks_dropped = false;       // /B: the detail value loses its blanks
-  friend void PrintTo(const BlockCase& c, std::ostream* os) { *os << c.label; }
 };
 
 class RelatedBlock : public testing::TestWithParam<BlockCase> {};
@@ -206,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The files are found whatever the letter case of the name typed.
         BlockCase{"NameTypedInLowerCase", {}, {"@customer", "@city"}, customers({k_ann}),
                   "Boston    \n\n", k_city}),
-    [](const auto& info) { return std::string(info.param.label); });
+    e2e::case_name);
 
 // A page break inside the subtotal block of C001: the continuation heading
 // shows C001 and C001's related record, although the record that ended the
@@ -231,12 +230,10 @@ TEST(Related, ContinuationInsideASubtotalBlockShowsTheFinishedGroupsRecord) {
 
 // The related words and the key check that end the run: the message, status
 // 1, no report.
-struct RejectCase {
-  const char* label;
+struct RejectCase : e2e::NamedCase<RejectCase> {
   std::string related;               // the related database's word
   std::vector<FixtureDatabase> databases;
   std::string errors;                // after the printer message
-  friend void PrintTo(const RejectCase& c, std::ostream* os) { *os << c.label; }
 };
 
 class RelatedRejected : public testing::TestWithParam<RejectCase> {};
@@ -286,6 +283,6 @@ INSTANTIATE_TEST_SUITE_P(
                    "Invalid relational database: CUSTOMER, aborting\n\n"},
         RejectCase{"DefinitionWithoutFields", "@CUSTOMER", {screen_only()},
                    "Invalid relational database: CUSTOMER, aborting\n\n"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    e2e::case_name);
 
 }  // namespace

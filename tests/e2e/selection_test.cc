@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "named_case.h"
 #include "report_support.h"
 
 namespace {
@@ -55,12 +56,10 @@ FixtureEntry entry(int record_number, bool deleted = false,
 }
 
 // Criteria from standard input redirected from a file.
-struct CriteriaCase {
-  const char* label;
+struct CriteriaCase : e2e::NamedCase<CriteriaCase> {
   std::string criteria;       // the bytes of standard input
   std::vector<int> selected;  // records in the report
   std::string messages;       // the terminal after the prompt
-  friend void PrintTo(const CriteriaCase& c, std::ostream* os) { *os << c.label; }
 };
 
 class CriteriaFromAFile : public testing::TestWithParam<CriteriaCase> {};
@@ -126,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "QQ does not match a field's name in the database\n"
                      "Invalid criterion: NAME=\"Adams\" & QQ=\"2\"\n"
                      "Invalid criterion:    \n"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    e2e::case_name);
 
 // A selection file named on the shell's command line ("<SLCTFILE"), DOS line
 // ends. NAME>"B" compares one character, so Baker (equal there) fails it.
@@ -308,13 +307,11 @@ TEST(PositionCriteria, TwentyOneToNinetyNineWithDeletedEntriesCounted) {
 // here it names record 500 of a file of 5. With keys that pass, the record
 // must be read, the read gives nothing, and the run ends with the error after
 // what was written before it (the heading and Smith's line).
-struct FarEntry {
-  const char* label;
+struct FarEntry : e2e::NamedCase<FarEntry> {
   std::string keys;  // NAME's and CITY's two key characters
   ExitStatus status;
   std::string output;
   std::string error;
-  friend void PrintTo(const FarEntry& c, std::ostream* os) { *os << c.label; }
 };
 
 class EntryPastTheDataFile : public testing::TestWithParam<FarEntry> {};
@@ -344,7 +341,7 @@ INSTANTIATE_TEST_SUITE_P(
         FarEntry{"KeysPass", "SmBo", ExitStatus::code(1),
                  blanks(26) + "Report for database PEOPLE\n\n" + "  Smith  Boston\n",
                  "Error reading database data file: Unknown error\n"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    e2e::case_name);
 
 // NAME="Smith": Smythe passes the index-level test (keys "Sm") and fails on
 // its record; Jones fails on its keys and is never read. The CLUB database,

@@ -13,6 +13,7 @@
 
 #include "e2e_support.h"
 #include "expected_screens.h"
+#include "named_case.h"
 
 namespace {
 
@@ -36,12 +37,10 @@ std::string trailer(int sort_byte) {
   return t;
 }
 
-struct IndexCase {
-  const char* label;
+struct IndexCase : e2e::NamedCase<IndexCase> {
   std::function<std::string()> index;  // the bytes of SALES.INX (3 fields: 8-byte entries)
   std::string tail;                    // standard output after the record layout
   std::string errors;                  // the terminal after the banner
-  friend void PrintTo(const IndexCase& c, std::ostream* os) { *os << c.label; }
 };
 
 class Listing : public testing::TestWithParam<IndexCase> {};
@@ -107,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                   record_count(2), k_improper_index},
         IndexCase{"SortFieldFE", [] { return two_entries() + trailer(0xFE); }, record_count(2),
                   k_improper_index}),
-    [](const auto& info) { return std::string(info.param.label); });
+    e2e::case_name);
 
 TEST(Listing, MissingIndexFilePrintsOnlyTheOpenError) {
   TempDir dir;
@@ -192,15 +191,13 @@ TEST(Listing, CategoryTextOnAUtf8TerminalShowsItsGlyphs) {
 
 // Names are typed in any case and shown in upper case; the files are found
 // whatever the case of their names on disk.
-struct NameCase {
-  const char* label;
+struct NameCase : e2e::NamedCase<NameCase> {
   const char* typed;
   const char* subdir;  // where the files are ("" for the working directory)
   const char* hdr;
   const char* inx;
   const char* dta;
   const char* shown;
-  friend void PrintTo(const NameCase& c, std::ostream* os) { *os << c.label; }
 };
 
 class NameLookup : public testing::TestWithParam<NameCase> {};
@@ -233,16 +230,14 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"MixedCase", "Sales", "", "sAlEs.Hdr", "Sales.inx", "SALES.dta", "SALES"},
         NameCase{"DirectoryPartAsTyped", "data/sales", "data", "SALES.HDR", "SALES.INX",
                  "SALES.DTA", "DATA/SALES"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    e2e::case_name);
 
 // Readings of the definition file that show in the listing. The index of each
 // case has one entry and an unsorted trailer.
-struct DefinitionCase {
-  const char* label;
+struct DefinitionCase : e2e::NamedCase<DefinitionCase> {
   std::string hdr;
   int field_count;
   std::string fields;  // the listing's field lines and total
-  friend void PrintTo(const DefinitionCase& c, std::ostream* os) { *os << c.label; }
 };
 
 class DefinitionFile : public testing::TestWithParam<DefinitionCase> {};
@@ -300,6 +295,6 @@ INSTANTIATE_TEST_SUITE_P(
                        "Field # 1 =         NAME is  10 bytes long, starting at byte # 1\n"
                        "Field # 2 =    CATEGORY# is   2 bytes long, starting at byte # 11\n"
                        "Total record length = 13\n"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    e2e::case_name);
 
 }  // namespace

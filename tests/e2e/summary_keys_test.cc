@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "named_case.h"
 #include "report_support.h"
 
 namespace {
@@ -17,11 +18,9 @@ using report::grand_total;
 using report::places;
 using report::start_screen;
 
-struct KeyCase {
-  const char* label;
+struct KeyCase : e2e::NamedCase<KeyCase> {
   std::vector<std::string> options;  // before the fields STATE and CITY
   std::string report;
-  friend void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.label; }
 };
 
 class KeyedReport : public testing::TestWithParam<KeyCase> {};
@@ -122,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {"/D", "/1S", "/2"},
                 key_heading("MA") + k_boston + k_salem + state_total(3, "MA") + "\f" +
                     key_heading("NH") + k_concord + state_total(1, "NH") + grand_total(1, 4)}),
-    [](const auto& info) { return std::string(info.param.label); });
+    e2e::case_name);
 
 // /D /1S with the key as the only field: the primary key is the last
 // field, so its block has a rule and no blank line.
@@ -140,13 +139,11 @@ TEST(KeyLevels, PrimaryKeyAloneInDetailMode) {
 // The first heading of a page: the title shares the key's line, joined by
 // ", ", unless /N or a title too wide for it puts it on its own line; the
 // page number goes on the first heading line only.
-struct HeadingCase {
-  const char* label;
+struct HeadingCase : e2e::NamedCase<HeadingCase> {
   std::vector<std::string> options;  // before /1 STATE CITY
   std::string message;               // after the field list
   std::string heading;
   std::string rest;                  // the subtotals and the total
-  friend void PrintTo(const HeadingCase& c, std::ostream* os) { *os << c.label; }
 };
 
 class FirstHeading : public testing::TestWithParam<HeadingCase> {};
@@ -195,16 +192,14 @@ INSTANTIATE_TEST_SUITE_P(
         HeadingCase{"HeadingWiderThanThePage", {"/W20"}, k_too_wide,
                     "Report for database SALES\n\n" + blanks(5) + "STATE = MA\n\n",
                     k_boston_rest}),
-    [](const auto& info) { return std::string(info.param.label); });
+    e2e::case_name);
 
 // The value rules in headings and subtotals. NAME is 12 characters and
 // CATEGORY# 6; codes 3 and 4 have the descriptions Red and Green (the
 // longest description, 12 characters, is that of 12), code 30 none.
-struct ValueCase {
-  const char* label;
+struct ValueCase : e2e::NamedCase<ValueCase> {
   std::string option;  // "" or one option word
   std::string report;
-  friend void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.label; }
 };
 
 class ValueRules : public testing::TestWithParam<ValueCase> {};
@@ -271,6 +266,6 @@ INSTANTIATE_TEST_SUITE_P(
                       "Report for database ITEMS, CATEGORY# = 30\n\n" +
                       "1 record  has  NAME=Roe         \n" + dashes(31) +
                       "\n1 record  has  CATEGORY#=30    \n\n" + grand_total(1, 4)}),
-    [](const auto& info) { return std::string(info.param.label); });
+    e2e::case_name);
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "named_case.h"
 #include "report_support.h"
 
 namespace {
@@ -81,13 +82,11 @@ TEST(ConsolePages, ControlCAtThePauseAborts) {
 
 // Page ends of 8-line pages: page 1 holds the title, Mobile's line, the
 // Alabama block and Juneau's line (7); the Alaska block needs 3.
-struct PageEndCase {
-  const char* label;
+struct PageEndCase : e2e::NamedCase<PageEndCase> {
   std::vector<std::string> options;
   OutputTo output;
   std::string page_end;  // what ends page 1
   std::string ending;    // after page 2's lines
-  friend void PrintTo(const PageEndCase& c, std::ostream* os) { *os << c.label; }
 };
 
 class PageEnd : public testing::TestWithParam<PageEndCase> {};
@@ -131,18 +130,16 @@ INSTANTIATE_TEST_SUITE_P(
         // /F: the page is filled with newlines; no form feed at all.
         PageEndCase{"FileWithoutFormFeeds", {"/L8", "/F"}, OutputTo::file, "\n", k_two_total},
         PageEndCase{"FileWithoutTotal", {"/L8", "/S"}, OutputTo::file, "\f", "\f"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    e2e::case_name);
 
 // The room test of subtotal blocks, with STATE and CITY of 20 characters:
 // the city line is 69 columns and the state line 43. Under /W40 each takes 2
 // lines, and so does the state's rule. A block that ends exactly on the last
 // line of the page gets no blank line, and no new page is begun before it.
-struct RoomCase {
-  const char* label;
+struct RoomCase : e2e::NamedCase<RoomCase> {
   std::string width;  // the /W option
   std::string length;  // the /L option
   std::string report;
-  friend void PrintTo(const RoomCase& c, std::ostream* os) { *os << c.label; }
 };
 
 class SubtotalRoom : public testing::TestWithParam<RoomCase> {};
@@ -205,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
         RoomCase{"NarrowLinesExactFit", "/W79", "/L6",
                  k_sales_title + k_boston + k_salem + k_ma + "\f" + k_sales_title + k_concord +
                      k_nh + "\n" + k_total3}),
-    [](const auto& info) { return std::string(info.param.label); });
+    e2e::case_name);
 
 // STATE as the primary key and CITY: Boston twice and Salem in
 // Massachusetts, Concord in New Hampshire.
@@ -248,11 +245,9 @@ TEST(EndlessPage, KeysFollowEachOtherAfterTwoBlankLines) {
 // /R: a new key stays on the page when lines used + title lines (2 for a
 // given title) + 2 is at most the page length. Page 1 has 7 lines when
 // New Hampshire begins: 7 + 2 + 2 = 11.
-struct RunTogetherCase {
-  const char* label;
+struct RunTogetherCase : e2e::NamedCase<RunTogetherCase> {
   std::string length;
   std::string report;
-  friend void PrintTo(const RunTogetherCase& c, std::ostream* os) { *os << c.label; }
 };
 
 class RunTogether : public testing::TestWithParam<RunTogetherCase> {};
@@ -284,7 +279,7 @@ INSTANTIATE_TEST_SUITE_P(
                             "Sales, STATE = NH\n\n" + k_nh_rest},
         RunTogetherCase{"OneMoreLeaves", "/L10",
                         k_ma_page + "\f" + blanks(31) + "Sales, STATE = NH\n\n" + k_nh_rest}),
-    [](const auto& info) { return std::string(info.param.label); });
+    e2e::case_name);
 
 // Galley proof with a margin of 5 and page numbers: odd pages have the
 // margin on every line that is not blank and the number at the right; even

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "named_case.h"
 #include "report_support.h"
 
 namespace {
@@ -101,11 +102,9 @@ TEST(SummaryReport, ThreeLevelsWithRulesAndIndentation) {
 
 // No entry at all: nothing but the grand total, its rule as long as the
 // entry count's text ("0" or "-1") plus 54.
-struct EmptyCase {
-  const char* label;
+struct EmptyCase : e2e::NamedCase<EmptyCase> {
   bool trailer;
   int digits;
-  friend void PrintTo(const EmptyCase& c, std::ostream* os) { *os << c.label; }
 };
 
 class EmptyIndex : public testing::TestWithParam<EmptyCase> {};
@@ -123,15 +122,13 @@ TEST_P(EmptyIndex, WritesOnlyTheGrandTotal) {
 INSTANTIATE_TEST_SUITE_P(Entries, EmptyIndex,
                          testing::Values(EmptyCase{"OnlyTheTrailer", true, 1},
                                          EmptyCase{"NoBytes", false, 2}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         e2e::case_name);
 
 // An entry whose record cannot be read ends the run; what was written
 // before stays. Record 0 seeks to 65535 records in, past the end: the read
 // gives no bytes and no error number.
-struct UnreadableCase {
-  const char* label;
+struct UnreadableCase : e2e::NamedCase<UnreadableCase> {
   int record_number;
-  friend void PrintTo(const UnreadableCase& c, std::ostream* os) { *os << c.label; }
 };
 
 class UnreadableRecord : public testing::TestWithParam<UnreadableCase> {};
@@ -150,7 +147,7 @@ TEST_P(UnreadableRecord, EndsTheRunWithTheReadError) {
 INSTANTIATE_TEST_SUITE_P(Record, UnreadableRecord,
                          testing::Values(UnreadableCase{"Zero", 0},
                                          UnreadableCase{"PastTheEnd", 3}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         e2e::case_name);
 
 // Groups of more than 32,767 and a total of more than 65,535 records keep
 // their numbers. The 30,000 entries of the second group all name one record.
@@ -178,12 +175,10 @@ TEST(SummaryReport, CountsPastSixteenBits) {
 
 // Key changes: only a-z fold to A-Z unless /U; the latest record's spelling
 // is the one shown; a NUL ends a value, so what follows it is not compared.
-struct GroupingCase {
-  const char* label;
+struct GroupingCase : e2e::NamedCase<GroupingCase> {
   std::vector<std::string> cities;
   std::vector<std::string> options;
   std::string lines;  // the subtotal lines
-  friend void PrintTo(const GroupingCase& c, std::ostream* os) { *os << c.label; }
 };
 
 class Grouping : public testing::TestWithParam<GroupingCase> {};
@@ -227,6 +222,6 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      "2 records have CITY=Bo\n"
                      "1 record  has  CITY=Bo        \n"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    e2e::case_name);
 
 }  // namespace

@@ -8,13 +8,12 @@
 
 #include "e2e_support.h"
 #include "expected_screens.h"
+#include "named_case.h"
 
 namespace {
 
-struct PauseKey {
-  const char* label;
+struct PauseKey : e2e::NamedCase<PauseKey> {
   std::string bytes;
-  friend void PrintTo(const PauseKey& c, std::ostream* os) { *os << c.label; }
 };
 
 class UsagePause : public testing::TestWithParam<PauseKey> {};
@@ -36,7 +35,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, UsagePause,
                                          PauseKey{"ControlUp", "\x1b[1;5A"},
                                          PauseKey{"HighByte", "\xe9"},
                                          PauseKey{"Utf8Letter", "\xc3\xa9"}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         e2e::case_name);
 
 TEST(Usage, ControlCAtThePauseEndsWithoutTheSecondScreen) {
   PtyRun run(RunOptions{});

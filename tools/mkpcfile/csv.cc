@@ -7,13 +7,18 @@ namespace mkpcfile {
 
 namespace {
 
-bool is_blank_line(std::string_view line) {
-  return line.find_first_not_of(" \t") == std::string_view::npos;
+// Blanks and tabs only; a line of tabs is a record of empty values when the
+// tab is the delimiter.
+bool is_blank_line(std::string_view line, char delimiter) {
+  for (char c : line)
+    if (c != ' ' && (c != '\t' || delimiter == '\t')) return false;
+  return true;
 }
 
 }  // namespace
 
-std::optional<std::vector<std::string>> split_csv_line(std::string_view line, std::string& message) {
+std::optional<std::vector<std::string>> split_csv_line(std::string_view line, std::string& message,
+                                                       char delimiter) {
   std::vector<std::string> values;
   size_t i = 0;
   while (true) {
@@ -36,12 +41,12 @@ std::optional<std::vector<std::string>> split_csv_line(std::string_view line, st
         }
         value += line[i++];
       }
-      if (i < line.size() && line[i] != ',') {
+      if (i < line.size() && line[i] != delimiter) {
         message = "text after a closing quote, in value " + std::to_string(values.size() + 1);
         return std::nullopt;
       }
     } else {
-      while (i < line.size() && line[i] != ',') {
+      while (i < line.size() && line[i] != delimiter) {
         if (line[i] == '"') {
           message = "a double quote inside an unquoted value, in value " +
                     std::to_string(values.size() + 1) + " (enclose the value in quotes)";
@@ -52,22 +57,23 @@ std::optional<std::vector<std::string>> split_csv_line(std::string_view line, st
     }
     values.push_back(std::move(value));
     if (i >= line.size()) return values;
-    ++i;  // the comma
+    ++i;  // the delimiter
   }
 }
 
 std::optional<InputError> parse_records(std::string_view text, const std::string& file,
                                         const PcDefinition& definition,
-                                        std::vector<PcRecord>& records) {
+                                        std::vector<PcRecord>& records, const CsvFormat& format) {
   records.clear();
   const size_t field_count = definition.fields.size();
   std::vector<int> column_field;  // column -> field index
   bool have_header = false;
   for (const TextLine& line : split_lines(text)) {
-    if (is_blank_line(line.text)) continue;
+    if (is_blank_line(line.text, format.delimiter)) continue;
     auto error = [&](std::string message) { return InputError{file, line.number, std::move(message)}; };
     std::string message;
-    std::optional<std::vector<std::string>> values = split_csv_line(line.text, message);
+    std::optional<std::vector<std::string>> values =
+        split_csv_line(line.text, message, format.delimiter);
     if (!values) return error(message);
 
     if (!have_header) {
@@ -101,8 +107,10 @@ std::optional<InputError> parse_records(std::string_view text, const std::string
         if (is_control(static_cast<unsigned char>(ch)))
           return error("the value of " + field.name + " holds a control character");
       if (value.size() > static_cast<size_t>(field.length))
-        return error("the value of " + field.name + " has " + std::to_string(value.size()) +
-                     " characters, more than the field's " + std::to_string(field.length));
+        return error("the value of " + field.name + " is " + std::to_string(value.size()) +
+                     " bytes long" +
+                     (format.code_page ? " in code page " + std::to_string(format.code_page) : "") +
+                     ", more than the field's " + std::to_string(field.length));
       if (k == 0 && !value.empty() && (value[0] == '/' || value[0] == '\\'))
         return error("the value of " + field.name + " begins with '" + value.substr(0, 1) +
                      "', which in the first field would mark the index entry as " +
@@ -113,6 +121,20 @@ std::optional<InputError> parse_records(std::string_view text, const std::string
   }
   if (!have_header) return InputError{file, 0, "no header line naming the fields"};
   return std::nullopt;
+}
+
+std::string csv_field(std::string_view value, char delimiter, bool only_field) {
+  const bool quoted = value.find(delimiter) != std::string_view::npos ||
+                      value.find('"') != std::string_view::npos ||
+                      (!value.empty() && (value.front() == ' ' || value.back() == ' ')) ||
+                      (value.empty() && only_field);
+  if (!quoted) return std::string(value);
+  std::string field = "\"";
+  for (char c : value) {
+    if (c == '"') field += '"';
+    field += c;
+  }
+  return field + '"';
 }
 
 }  // namespace mkpcfile

@@ -47,7 +47,7 @@ TEST(Csv, SplitsValues) {
 
 TEST(Csv, HeaderMapsColumnsToFieldsInAnyOrder) {
   const std::string text =
-      "\xEF\xBB\xBFname, custno ,City\r\n"
+      "name, custno ,City\r\n"
       "Smith~John,C001,Boston\r\n"
       "\r\n"
       "   \n"
@@ -75,7 +75,7 @@ TEST(Csv, WrongRecordsAreReportedWithFileAndLine) {
       {"too few values", header + "\na,b\n", "s.csv:3: this record has 2 values, the header 3"},
       {"too many values", header + "a,b,c,d\n", "s.csv:2: this record has 4 values, the header 3"},
       {"value too long", header + "Lowell,Smith~John,12345\n",
-       "s.csv:2: the value of CUSTNO has 5 characters, more than the field's 4"},
+       "s.csv:2: the value of CUSTNO is 5 bytes long, more than the field's 4"},
       {"tab", header + "a,b\tc,d\n", "s.csv:2: the value of NAME holds a control character"},
       {"broken quote", header + "a,\"b,c\n",
        "s.csv:2: a quoted value has no closing quote (values cannot span lines)"},
@@ -95,6 +95,54 @@ TEST(Csv, WrongRecordsAreReportedWithFileAndLine) {
   // Only the first field's key is the entry's mark.
   std::vector<PcRecord> records;
   EXPECT_EQ(parse_records(header + "a,/b,\\c\n", "s.csv", three_fields(), records), std::nullopt);
+}
+
+TEST(Csv, OtherDelimiters) {
+  PcDefinition d;
+  d.fields = {{"A", 4}, {"B", 4}};
+  std::vector<PcRecord> records;
+  ASSERT_EQ(parse_records("A;B\n1,5;\"x;y\"\n;\n", "s.csv", d, records, {';', 437}), std::nullopt);
+  EXPECT_EQ(records, (std::vector<PcRecord>{{"1,5", "x;y"}, {"", ""}}));
+  // With the tab as the delimiter a line of tabs is a record of empty values.
+  ASSERT_EQ(parse_records("A\tB\n a\tb \n\t\n  \n", "s.csv", d, records, {'\t', 437}), std::nullopt);
+  EXPECT_EQ(records, (std::vector<PcRecord>{{" a", "b "}, {"", ""}}));
+  std::optional<InputError> error = parse_records("A,B\nxy,\n", "s.csv", d, records, {';', 437});
+  ASSERT_TRUE(error);
+  EXPECT_EQ(describe(*error), "s.csv:1: the header names A,B, which is not a field of the definition");
+}
+
+// Every value that csv_field writes, split_csv_line reads back the same.
+TEST(Csv, FieldsReadBack) {
+  struct Case {
+    std::string value;
+    bool only_field;
+    std::string field;
+  };
+  const Case cases[] = {
+      {"plain", false, "plain"},
+      {"", false, ""},
+      {"", true, "\"\""},
+      {"a,b", false, "\"a,b\""},
+      {"say \"hi\"", false, "\"say \"\"hi\"\"\""},
+      {"  625.59", false, "\"  625.59\""},
+      {"x ", false, "\"x \""},
+      {"Bront\x89", false, "Bront\x89"},
+      {"a;b", false, "a;b"},
+  };
+  for (char delimiter : {',', ';', '\t'}) {
+    for (const Case& c : cases) {
+      const std::string field = csv_field(c.value, delimiter, c.only_field);
+      if (delimiter == ',') {
+        EXPECT_EQ(field, c.field) << c.value;
+      }
+      std::string message;
+      std::string line = c.only_field ? field : field + delimiter + field;
+      std::vector<std::string> expected =
+          c.only_field ? std::vector<std::string>{c.value} : std::vector<std::string>{c.value, c.value};
+      EXPECT_EQ(split_csv_line(line, message, delimiter), expected) << c.value << " " << int(delimiter);
+    }
+  }
+  EXPECT_EQ(csv_field("a;b", ';'), "\"a;b\"");
 }
 
 TEST(Csv, AtMost65535Records) {

@@ -42,6 +42,8 @@ struct Reader {
   const std::string& file;
   PcDefinition& definition;
   int first_category_line = 0;
+  std::string sorted_name;
+  int sorted_line = 0;
 
   InputError error(int line, std::string message) { return {file, line, std::move(message)}; }
 
@@ -73,6 +75,15 @@ struct Reader {
       return error(line, "a SCREEN line may not begin with \"| * * *\": mkpcfile writes that "
                          "marker line itself, before the CATEGORY lines");
     definition.screen.emplace_back(rest);
+    return std::nullopt;
+  }
+
+  std::optional<InputError> sorted(int line, std::string_view rest) {
+    std::string_view name = next_word(rest);
+    if (name.empty() || !rest.empty()) return error(line, "SORTED needs one field name");
+    if (sorted_line != 0) return error(line, "a second SORTED line");
+    sorted_name = std::string(name);
+    sorted_line = line;
     return std::nullopt;
   }
 
@@ -111,7 +122,7 @@ int find_field(const PcDefinition& definition, std::string_view name) {
 std::optional<InputError> parse_definition(std::string_view text, const std::string& file,
                                            PcDefinition& definition) {
   definition = PcDefinition();
-  Reader reader{file, definition};
+  Reader reader{file, definition, 0, {}, 0};
   for (const TextLine& line : split_lines(text)) {
     for (char c : line.text)
       if (c != '\t' && is_control(static_cast<unsigned char>(c)))
@@ -126,9 +137,11 @@ std::optional<InputError> parse_definition(std::string_view text, const std::str
       failure = reader.screen(line.number, rest);
     else if (equal_folded(keyword, "CATEGORY"))
       failure = reader.category(line.number, rest);
+    else if (equal_folded(keyword, "SORTED"))
+      failure = reader.sorted(line.number, rest);
     else
       failure = reader.error(line.number, "unknown keyword " + std::string(keyword) +
-                                              " (expected FIELD, SCREEN or CATEGORY)");
+                                              " (expected FIELD, SCREEN, CATEGORY or SORTED)");
     if (failure) return failure;
   }
   if (definition.fields.empty()) return InputError{file, 0, "no FIELD line"};
@@ -138,9 +151,37 @@ std::optional<InputError> parse_definition(std::string_view text, const std::str
   if (!definition.categories.empty() && !has_category_field)
     return reader.error(reader.first_category_line,
                         "CATEGORY lines need a field named CATEGORY# (in capitals)");
+  if (reader.sorted_line != 0) {
+    definition.sorted_field = find_field(definition, reader.sorted_name);
+    if (definition.sorted_field < 0)
+      return reader.error(reader.sorted_line, "SORTED names " + reader.sorted_name +
+                                                  ", which is not a field of the definition");
+    // The index's closing entry holds the sort field in one byte; 0xFF means unsorted.
+    if (definition.sorted_field > 254)
+      return reader.error(reader.sorted_line, "the sort field must be one of the first 255 fields");
+  }
   std::stable_sort(definition.categories.begin(), definition.categories.end(),
                    [](const PcCategory& a, const PcCategory& b) { return a.code < b.code; });
   return std::nullopt;
+}
+
+std::string definition_text(const PcDefinition& definition, const std::vector<std::string>& comment) {
+  std::string text;
+  for (const std::string& line : comment) text += "# " + line + "\n";
+  if (!comment.empty()) text += "\n";
+  size_t width = 0;
+  for (const PcField& f : definition.fields) width = std::max(width, f.name.size());
+  for (const PcField& f : definition.fields)
+    text += "FIELD " + f.name + std::string(width - f.name.size() + 1, ' ') +
+            std::to_string(f.length) + "\n";
+  if (definition.sorted_field >= 0)
+    text += "SORTED " + definition.fields[static_cast<size_t>(definition.sorted_field)].name + "\n";
+  if (!definition.screen.empty()) text += "\n";
+  for (const std::string& line : definition.screen) text += "SCREEN " + line + "\n";
+  if (!definition.categories.empty()) text += "\n";
+  for (const PcCategory& c : definition.categories)
+    text += "CATEGORY " + std::to_string(c.code) + " " + c.description + "\n";
+  return text;
 }
 
 }  // namespace mkpcfile

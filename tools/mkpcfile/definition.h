@@ -11,6 +11,10 @@
 //                           NAME.HDR as it stands (it must begin with '|')
 //   CATEGORY code text      the description (1 to 30 characters, no ';',
 //                           '|' or byte 179) of a CATEGORY# code 0 to 29
+//   SORTED name             the records are in the order of this field: the
+//                           index keeps the CSV's order and names the field
+//                           as the sort field (what --dump writes for a
+//                           sorted database; --sort replaces it)
 //
 // Keywords are taken without regard to case. Trailing blanks are dropped.
 // The record (all fields plus the closing carriage return) may be at most
@@ -39,6 +43,7 @@ struct PcDefinition {
   std::vector<PcField> fields;
   std::vector<std::string> screen;       // each begins with '|'
   std::vector<PcCategory> categories;    // ascending by code
+  int sorted_field = -1;                 // SORTED: the index of its field, or -1
 
   int record_length() const;             // the fields plus 1
 };
@@ -54,5 +59,11 @@ std::optional<InputError> parse_definition(std::string_view text, const std::str
 
 // Index of the field whose name equals `name`, letters a-z folded; -1 if none.
 int find_field(const PcDefinition& definition, std::string_view name);
+
+// The definition as parse_definition reads it back: `comment` lines (each
+// written after "# "), then FIELD, SORTED, SCREEN and CATEGORY lines, with LF
+// line ends. The text is in the definition's bytes (code page text).
+std::string definition_text(const PcDefinition& definition,
+                            const std::vector<std::string>& comment = {});
 
 }  // namespace mkpcfile

@@ -10,7 +10,7 @@ namespace {
 
 TEST(Definition, ReadsFieldsScreenAndCategories) {
   const std::string text =
-      "\xEF\xBB\xBF# A sample\r\n"
+      "# A sample\r\n"
       "field  NAME  20\r\n"
       "\r\n"
       "  FIELD\tCATEGORY#\t2   \n"
@@ -56,7 +56,7 @@ TEST(Definition, WrongLinesAreReportedWithFileAndLine) {
       {"empty file", "", "x.def: no FIELD line"},
       {"comments only", "# nothing\n\n", "x.def: no FIELD line"},
       {"unknown keyword", "FIELD A 1\nFIELDS B 2\n",
-       "x.def:2: unknown keyword FIELDS (expected FIELD, SCREEN or CATEGORY)"},
+       "x.def:2: unknown keyword FIELDS (expected FIELD, SCREEN, CATEGORY or SORTED)"},
       {"no length", "FIELD A\n", "x.def:1: FIELD needs a name and a length"},
       {"extra word", "FIELD A 1 2\n", "x.def:1: FIELD needs a name and a length"},
       {"long name", "FIELD ABCDEFGHIJKLM 1\n",
@@ -87,7 +87,13 @@ TEST(Definition, WrongLinesAreReportedWithFileAndLine) {
        "x.def:3: category 4 is described twice"},
       {"categories without the field", "FIELD category# 2\n\nCATEGORY 4 a\nCATEGORY 5 b\n",
        "x.def:3: CATEGORY lines need a field named CATEGORY# (in capitals)"},
-      {"Control-Z", "FIELD A 1\n\x1A\n", "x.def:2: control character in the line"},
+      // (A Control-Z never reaches the reader: it ends the file's text.)
+      {"control character", "FIELD A 1\n\x01\n", "x.def:2: control character in the line"},
+      {"SORTED without a name", "FIELD A 1\nSORTED\n", "x.def:2: SORTED needs one field name"},
+      {"SORTED two names", "FIELD A 1\nSORTED A B\n", "x.def:2: SORTED needs one field name"},
+      {"SORTED twice", "FIELD A 1\nSORTED A\nSORTED A\n", "x.def:3: a second SORTED line"},
+      {"SORTED no field", "SORTED B\nFIELD A 1\n",
+       "x.def:1: SORTED names B, which is not a field of the definition"},
       {"NUL", std::string("FIELD A\0 1\n", 11), "x.def:1: control character in the line"},
   };
   for (const Case& c : cases) {
@@ -96,6 +102,47 @@ TEST(Definition, WrongLinesAreReportedWithFileAndLine) {
     ASSERT_TRUE(error.has_value()) << c.label;
     EXPECT_EQ(describe(*error), c.expected) << c.label;
   }
+}
+
+TEST(Definition, SortedNamesTheSortFieldAnywhere) {
+  PcDefinition d;
+  ASSERT_EQ(parse_definition("sorted city\nFIELD NAME 2\nFIELD CITY 3\n", "x.def", d), std::nullopt);
+  EXPECT_EQ(d.sorted_field, 1);
+  ASSERT_EQ(parse_definition("FIELD NAME 2\n", "x.def", d), std::nullopt);
+  EXPECT_EQ(d.sorted_field, -1);
+  // The index's closing entry holds the sort field in one byte.
+  std::string text;
+  for (int k = 0; k < 256; ++k) text += "FIELD F" + std::to_string(k) + " 1\n";
+  ASSERT_EQ(parse_definition(text + "SORTED F254\n", "x.def", d), std::nullopt);
+  EXPECT_EQ(d.sorted_field, 254);
+  std::optional<InputError> error = parse_definition(text + "SORTED F255\n", "x.def", d);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(describe(*error), "x.def:257: the sort field must be one of the first 255 fields");
+}
+
+// What definition_text writes, parse_definition reads back the same.
+TEST(Definition, TextReadsBack) {
+  PcDefinition d;
+  d.fields = {{"NAME", 20}, {"CATEGORY#", 2}, {"A,\"b", 1}, {"\x89t\xE9", 7}};
+  d.screen = {"|  Name: ____  |", "|\t|"};
+  d.categories = {{0, "None"}, {12, "Out of\tstate"}, {29, std::string(30, 'x')}};
+  d.sorted_field = 1;
+  const std::string text = definition_text(d, {"a comment", "# and another"});
+  EXPECT_EQ(text.substr(0, 29), "# a comment\n# # and another\n\n");
+  PcDefinition back;
+  ASSERT_EQ(parse_definition(text, "x.def", back), std::nullopt) << text;
+  ASSERT_EQ(back.fields.size(), d.fields.size());
+  for (size_t k = 0; k < d.fields.size(); ++k) {
+    EXPECT_EQ(back.fields[k].name, d.fields[k].name);
+    EXPECT_EQ(back.fields[k].length, d.fields[k].length);
+  }
+  EXPECT_EQ(back.screen, d.screen);
+  ASSERT_EQ(back.categories.size(), d.categories.size());
+  for (size_t i = 0; i < d.categories.size(); ++i) {
+    EXPECT_EQ(back.categories[i].code, d.categories[i].code);
+    EXPECT_EQ(back.categories[i].description, d.categories[i].description);
+  }
+  EXPECT_EQ(back.sorted_field, 1);
 }
 
 }  // namespace

@@ -2,7 +2,53 @@
 
 #include "input.h"
 
+#include <cstdio>
+
+#include "platform/code_page.h"
+
 namespace mkpcfile {
+
+namespace {
+
+constexpr std::string_view k_byte_order_mark = "\xEF\xBB\xBF";
+constexpr char k_control_z = '\x1A';
+
+int line_of(std::string_view text, size_t offset) {
+  int line = 1;
+  for (size_t i = 0; i < offset; ++i)
+    if (text[i] == '\n') ++line;
+  return line;
+}
+
+}  // namespace
+
+std::optional<InputError> decode_text(std::string_view bytes, const std::string& file,
+                                      const CodePage* page, std::string& text) {
+  text.clear();
+  if (bytes.substr(0, k_byte_order_mark.size()) == k_byte_order_mark)
+    bytes.remove_prefix(k_byte_order_mark.size());
+  bytes = bytes.substr(0, bytes.find(k_control_z));
+  if (page == nullptr) {
+    text.assign(bytes);
+    return std::nullopt;
+  }
+  std::optional<CodePage::Failure> failure = page->append_from_utf8(text, bytes);
+  if (!failure) return std::nullopt;
+  text.clear();
+  const int line = line_of(bytes, failure->offset);
+  char detail[160];
+  if (failure->kind == CodePage::Failure::Kind::invalid_utf8) {
+    std::snprintf(detail, sizeof detail,
+                  "the byte 0x%02X is not UTF-8 text (--raw reads the bytes as they are)",
+                  static_cast<unsigned char>(bytes[failure->offset]));
+    return InputError{file, line, detail};
+  }
+  std::snprintf(detail, sizeof detail, " (U+%04X) is not in code page %d",
+                static_cast<unsigned>(failure->code_point), page->number());
+  return InputError{file, line,
+                    "the character " + std::string(bytes.substr(failure->offset, failure->length)) +
+                        detail};
+}
 
 std::string describe(const InputError& error) {
   std::string text = error.file;
@@ -11,7 +57,6 @@ std::string describe(const InputError& error) {
 }
 
 std::vector<TextLine> split_lines(std::string_view text) {
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   std::vector<TextLine> lines;
   int number = 0;
   while (!text.empty()) {

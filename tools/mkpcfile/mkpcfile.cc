@@ -1,20 +1,29 @@
-// mkpcfile's command line, file reading and writing. The three files are
-// first written under temporary names and renamed only when all three are
-// complete, so that a failed run leaves no half-written database.
+// mkpcfile's run: the code page, reading and checking the input, and writing
+// the files. Files are first written under temporary names and renamed only
+// when all of them are complete, so that a failed run leaves no half-written
+// database; a file that exists (in any letter case) is replaced only with
+// --force.
 
 #include "mkpcfile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
 #include "csv.h"
 #include "database_files.h"
+#include "db/database_word.h"
 #include "definition.h"
+#include "dump.h"
+#include "options.h"
+#include "platform/code_page.h"
+#include "platform/file_lookup.h"
 
 #ifndef MKPCFILE_VERSION
 #define MKPCFILE_VERSION "3.0"
@@ -24,115 +33,47 @@ namespace mkpcfile {
 
 const char k_mkpcfile_help[] =
     "Usage: mkpcfile [OPTION]... DEFINITION CSV\n"
-    "Writes a PC-FILE+ database (NAME.HDR, NAME.INX, NAME.DTA) from a readable\n"
-    "definition file and a CSV file of records, as the DOS program wrote it.\n"
+    "  or:  mkpcfile --dump=NAME [-o BASE] [OPTION]...\n"
+    "Writes a PC-FILE+ database (NAME.HDR, NAME.INX and NAME.DTA) from a readable\n"
+    "definition file and a CSV file of records, as the DOS program wrote it; with\n"
+    "--dump, writes a database back into such a pair of files.\n"
     "\n"
     "  -o, --output=BASE      write BASE.HDR, BASE.INX and BASE.DTA (default: the\n"
     "                         definition file's name without its extension, in\n"
-    "                         capitals, in the current directory)\n"
+    "                         capitals, in the current directory); with --dump,\n"
+    "                         BASE.def and BASE.csv (default: NAME.def, NAME.csv)\n"
     "  -s, --sort=F1[,F2...]  sort the index by these fields, in turn (stable;\n"
     "                         letters a-z compare as A-Z); the index names F1 as\n"
     "                         the sort field. Without it the index keeps the\n"
-    "                         order of the CSV file and is marked unsorted\n"
+    "                         order of the CSV file and is marked unsorted, or\n"
+    "                         sorted by the field of a SORTED line\n"
+    "      --delimiter=C      values are separated by C instead of a comma (a\n"
+    "                         printable character, or \"tab\")\n"
+    "      --codepage=N       the database's code page: 437, 850, 852, 860, 861,\n"
+    "                         863, 865 or 866 (default: $RONDAX_CODEPAGE, else 437)\n"
+    "      --raw              take the files' bytes as they are, not as UTF-8\n"
+    "      --dump=NAME        write database NAME as NAME.def and NAME.csv: its\n"
+    "                         definition and its live records in index order\n"
+    "      --force            replace files that exist (never replaced otherwise)\n"
     "  -h, --help             show this help and exit\n"
     "      --version          show the version and exit\n"
     "\n"
+    "The files are read as UTF-8 (a byte-order mark is skipped; a Control-Z ends\n"
+    "them) and stored in the code page; lengths count the code page's bytes.\n"
     "DEFINITION holds one directive per line; '#' begins a comment line:\n"
     "  FIELD name length      a field, in record order (name: 1 to 12 characters)\n"
     "  SCREEN |text           a line of the data-entry screen\n"
     "  CATEGORY code text     the description of CATEGORY# code 0 to 29 (1 to 30\n"
     "                         characters, no ';' or '|'); needs a CATEGORY# field\n"
+    "  SORTED name            the CSV is in the order of this field: the index\n"
+    "                         keeps that order and names the field as sort field\n"
     "CSV names the fields on its first line (any order) and holds one record per\n"
     "further line; values longer than their field are an error.\n"
     "\n"
-    "Exit status: 0 when the database was written, 1 on bad input or a file\n"
-    "error, 2 on a wrong command line. See mkpcfile(1).\n";
+    "Exit status: 0 when the files were written, 1 on bad input, a file that\n"
+    "exists or a file error, 2 on a wrong command line. See mkpcfile(1).\n";
 
 namespace {
-
-struct Options {
-  std::string definition_path;
-  std::string csv_path;
-  std::string output_base;
-  std::vector<std::string> sort_names;
-  bool help = false;
-  bool version = false;
-};
-
-std::vector<std::string> split_list(const std::string& list) {
-  std::vector<std::string> items;
-  size_t start = 0;
-  while (true) {
-    size_t comma = list.find(',', start);
-    items.push_back(list.substr(start, comma - start));
-    if (comma == std::string::npos) return items;
-    start = comma + 1;
-  }
-}
-
-// Fills `options`; returns an error message for a wrong command line.
-std::optional<std::string> parse_arguments(const std::vector<std::string>& args, Options& options) {
-  std::vector<std::string> files;
-  bool options_done = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (options_done || a.size() < 2 || a[0] != '-') {
-      files.push_back(a);
-      continue;
-    }
-    // An option with a value: "-o X", "--output X" or "--output=X".
-    enum class Match { no, yes, missing_value };
-    std::string value;
-    auto takes_value = [&](const std::string& short_name, const std::string& long_name) {
-      if (a == short_name || a == long_name) {
-        if (i + 1 >= args.size() || args[i + 1].empty()) return Match::missing_value;
-        value = args[++i];
-        return Match::yes;
-      }
-      if (a.compare(0, long_name.size() + 1, long_name + "=") == 0) {
-        value = a.substr(long_name.size() + 1);
-        return value.empty() ? Match::missing_value : Match::yes;
-      }
-      return Match::no;
-    };
-    Match match = Match::no;
-    if (a == "--") {
-      options_done = true;
-    } else if (a == "-h" || a == "--help") {
-      options.help = true;
-    } else if (a == "--version") {
-      options.version = true;
-    } else if ((match = takes_value("-o", "--output")) != Match::no) {
-      if (match == Match::missing_value) return "option " + a + " needs a value";
-      options.output_base = value;
-    } else if ((match = takes_value("-s", "--sort")) != Match::no) {
-      if (match == Match::missing_value) return "option " + a + " needs a value";
-      for (std::string& name : split_list(value)) {
-        if (name.empty()) return "--sort: an empty field name in '" + value + "'";
-        options.sort_names.push_back(name);
-      }
-    } else {
-      return "unknown option " + a;
-    }
-  }
-  if (options.help || options.version) return std::nullopt;
-  if (files.size() != 2)
-    return files.size() < 2 ? "a definition file and a CSV file are needed" : "too many file names";
-  options.definition_path = files[0];
-  options.csv_path = files[1];
-  if (options.output_base.empty()) {
-    // sales.def -> SALES, in the current directory.
-    std::string base = options.definition_path;
-    size_t slash = base.rfind('/');
-    if (slash != std::string::npos) base.erase(0, slash + 1);
-    size_t dot = base.rfind('.');
-    if (dot != std::string::npos && dot > 0) base.erase(dot);
-    for (char& c : base) c = fold_case(c);
-    if (base.empty()) return "cannot name the database after '" + options.definition_path + "'; use -o";
-    options.output_base = base;
-  }
-  return std::nullopt;
-}
 
 // Reads a whole file; on failure returns the system's text in `message`.
 bool read_whole_file(const std::string& path, std::string& contents, std::string& message) {
@@ -158,81 +99,211 @@ bool read_whole_file(const std::string& path, std::string& contents, std::string
   return true;
 }
 
-bool write_whole_file(const std::string& path, const std::string& bytes, std::string& message) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0) {
-    message = "cannot create " + path + ": " + strerror(errno);
-    return false;
-  }
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      message = "cannot write " + path + ": " + strerror(errno);
-      close(fd);
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (close(fd) != 0) {
-    message = "cannot write " + path + ": " + strerror(errno);
-    return false;
-  }
-  return true;
+
+struct OutputFile {
+  std::string path;   // as mkpcfile names it
+  std::string bytes;
+  std::string target;  // where it goes: `path`, or with --force the file that exists
+};
+
+// The file that `path` names when letters a-z are taken as A-Z, the way
+// RONDAX finds a database's files; nullopt when there is none.
+std::optional<std::string> existing_file(const std::string& path) {
+  std::string found = find_dos_file(path);
+  struct stat st;
+  if (lstat(found.c_str(), &st) != 0) return std::nullopt;
+  return found;
 }
 
-// Writes all three files or, on failure, none.
-bool write_database(const std::string& base, const std::string files[3], std::string& message) {
-  static const char* const extensions[3] = {".HDR", ".INX", ".DTA"};
-  std::vector<std::string> temporaries;
-  bool ok = true;
-  for (int i = 0; i < 3 && ok; ++i) {
-    std::string temporary = base + extensions[i] + ".tmp";
-    ok = write_whole_file(temporary, files[i], message);
-    temporaries.push_back(temporary);
-  }
-  for (int i = 0; i < 3 && ok; ++i) {
-    std::string final_name = base + extensions[i];
-    if (rename(temporaries[static_cast<size_t>(i)].c_str(), final_name.c_str()) != 0) {
-      message = "cannot rename " + temporaries[static_cast<size_t>(i)] + " to " + final_name + ": " +
-                strerror(errno);
-      ok = false;
+std::string base_name(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// "X already exists" for the first file of `files` that does; sets the
+// targets (with --force the existing file is replaced under its own name).
+std::optional<std::string> check_existing(std::vector<OutputFile>& files, bool force) {
+  for (OutputFile& f : files) {
+    f.target = f.path;
+    std::optional<std::string> found = existing_file(f.path);
+    if (!found) continue;
+    if (force) {
+      f.target = *found;
+      continue;
     }
+    std::string message = f.path + " already exists";
+    if (base_name(*found) != base_name(f.path)) message += ", as " + base_name(*found);
+    return message + "; nothing written (--force replaces it)";
   }
-  if (!ok)
-    for (const std::string& t : temporaries) unlink(t.c_str());
+  return std::nullopt;
+}
+
+// Writes `bytes` to a new temporary file beside `target`; returns its name.
+bool write_temporary(const std::string& target, const std::string& bytes, std::string& temporary,
+                     std::string& message) {
+  std::string name = target + ".XXXXXX";
+  int fd = mkstemp(name.data());
+  if (fd < 0) {
+    message = "cannot create " + target + ": " + strerror(errno);
+    return false;
+  }
+  temporary = name;
+  // mkstemp makes the file private; a database is as readable as any new file.
+  mode_t mask = umask(0);
+  umask(mask);
+  bool ok = fchmod(fd, 0666 & ~mask) == 0;
+  size_t done = 0;
+  while (ok && done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    else done += static_cast<size_t>(n);
+  }
+  if (ok) ok = fsync(fd) == 0 || errno == EINVAL;
+  if (close(fd) != 0) ok = false;
+  if (!ok) message = "cannot write " + target + ": " + strerror(errno);
   return ok;
 }
 
-}  // namespace
+// Puts the temporary file in place of `target`; without --force never over
+// an existing file (checked once more here, in the rename itself).
+bool put_in_place(const std::string& temporary, const std::string& target, bool force,
+                  std::string& message) {
+  if (!force) {
+    if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+      return true;
+    if (errno == EEXIST) {
+      message = target + " already exists; nothing written (--force replaces it)";
+      return false;
+    }
+    // A file system without the flag: the names were checked before writing.
+    if (errno != EINVAL && errno != ENOSYS) {
+      message = "cannot rename " + temporary + " to " + target + ": " + strerror(errno);
+      return false;
+    }
+  }
+  if (rename(temporary.c_str(), target.c_str()) == 0) return true;
+  message = "cannot rename " + temporary + " to " + target + ": " + strerror(errno);
+  return false;
+}
 
-int mkpcfile_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  Options options;
-  if (std::optional<std::string> wrong = parse_arguments(args, options)) {
-    err << "mkpcfile: " << *wrong << "\nTry 'mkpcfile --help' for more information.\n";
-    return 2;
+// Writes all files or, on failure, none (without --force nothing that existed
+// is touched; with it, a failure after the first rename leaves the files that
+// were already replaced).
+bool write_files(std::vector<OutputFile>& files, bool force, std::string& message) {
+  if (std::optional<std::string> exists = check_existing(files, force)) {
+    message = *exists;
+    return false;
   }
-  if (options.help) {
-    out << k_mkpcfile_help;
-    return 0;
+  std::vector<std::string> temporaries;
+  bool ok = true;
+  for (const OutputFile& f : files) {
+    std::string temporary;
+    ok = write_temporary(f.target, f.bytes, temporary, message);
+    if (!temporary.empty()) temporaries.push_back(temporary);
+    if (!ok) break;
   }
-  if (options.version) {
-    out << "mkpcfile (RONDAX) " MKPCFILE_VERSION "\n";
-    return 0;
+  size_t placed = 0;
+  for (; ok && placed < files.size(); ++placed)
+    ok = put_in_place(temporaries[placed], files[placed].target, force, message);
+  if (!ok) {
+    for (size_t i = placed; i < temporaries.size(); ++i) unlink(temporaries[i].c_str());
+    if (!force)
+      for (size_t i = 0; i < placed; ++i) unlink(files[i].target.c_str());
   }
+  return ok;
+}
 
+// Writes the --help or --version text; a failed write is an error.
+int write_text(std::ostream& out, std::ostream& err, const char* text) {
+  errno = 0;
+  out << text;
+  out.flush();
+  if (out) return 0;
+  const int error = errno;
+  err << "mkpcfile: cannot write to standard output";
+  if (error != 0) err << ": " << strerror(error);
+  err << "\n";
+  return 1;
+}
+
+const char k_hint[] = "\nTry 'mkpcfile --help' for more information.\n";
+
+std::string code_page_list() {
+  std::string list;
+  for (int n : code_page_numbers()) list += (list.empty() ? "" : ", ") + std::to_string(n);
+  return list;
+}
+
+// The code page from --codepage, else RONDAX_CODEPAGE (set and not empty),
+// else 437; nullopt after its message.
+std::optional<CodePage> choose_code_page(const Options& options, std::ostream& err, int& status) {
+  std::string typed = "437";
+  const char* source = nullptr;
+  const char* variable = getenv("RONDAX_CODEPAGE");
+  if (options.code_page) {
+    typed = *options.code_page;
+    source = "--codepage";
+  } else if (variable != nullptr && *variable != '\0') {
+    typed = variable;
+    source = "RONDAX_CODEPAGE";
+  }
+  std::optional<int> number = parse_code_page(typed);
+  if (!number) {
+    err << "mkpcfile: " << (source ? source : "") << ": unknown code page '" << typed << "' (one of "
+        << code_page_list() << ")";
+    status = options.code_page ? 2 : 1;
+    err << (status == 2 ? k_hint : "\n");
+    return std::nullopt;
+  }
+  std::optional<CodePage> page = CodePage::open(*number);
+  if (!page) {
+    err << "mkpcfile: code page " << *number << ": iconv cannot open CP" << *number << ": "
+        << strerror(errno) << "\n";
+    status = 1;
+  }
+  return page;
+}
+
+int build(const Options& options, const CodePage& page, std::ostream& err) {
+  std::string output_base = options.output_base;
+  if (output_base.empty()) {
+    // sales.def -> SALES, in the current directory.
+    std::string base = base_name(options.definition_path);
+    size_t dot = base.rfind('.');
+    if (dot != std::string::npos && dot > 0) base.erase(dot);
+    for (char& c : base) c = fold_case(c);
+    if (base.empty()) {
+      err << "mkpcfile: cannot name the database after '" << options.definition_path
+          << "'; use -o" << k_hint;
+      return 2;
+    }
+    output_base = base;
+  }
+  std::vector<OutputFile> files = {
+      {output_base + ".HDR", "", ""}, {output_base + ".INX", "", ""}, {output_base + ".DTA", "", ""}};
   std::string message;
-  std::string definition_text, csv_text;
-  if (!read_whole_file(options.definition_path, definition_text, message) ||
-      !read_whole_file(options.csv_path, csv_text, message)) {
+  if (std::optional<std::string> exists = check_existing(files, options.force)) {
+    err << "mkpcfile: " << *exists << "\n";
+    return 1;
+  }
+
+  std::string definition_bytes, csv_bytes;
+  if (!read_whole_file(options.definition_path, definition_bytes, message) ||
+      !read_whole_file(options.csv_path, csv_bytes, message)) {
     err << "mkpcfile: " << message << "\n";
     return 1;
   }
+  const CodePage* input_page = options.raw ? nullptr : &page;
+  std::string definition_text, csv_text;
   PcDefinition definition;
   std::vector<PcRecord> records;
-  std::optional<InputError> failure = parse_definition(definition_text, options.definition_path, definition);
-  if (!failure) failure = parse_records(csv_text, options.csv_path, definition, records);
+  const CsvFormat format{options.delimiter, options.raw ? 0 : page.number()};
+  std::optional<InputError> failure =
+      decode_text(definition_bytes, options.definition_path, input_page, definition_text);
+  if (!failure) failure = parse_definition(definition_text, options.definition_path, definition);
+  if (!failure) failure = decode_text(csv_bytes, options.csv_path, input_page, csv_text);
+  if (!failure) failure = parse_records(csv_text, options.csv_path, definition, records, format);
   if (failure) {
     err << "mkpcfile: " << describe(*failure) << "\n";
     return 1;
@@ -242,8 +313,7 @@ int mkpcfile_main(const std::vector<std::string>& args, std::ostream& out, std::
   for (const std::string& name : options.sort_names) {
     int k = find_field(definition, name);
     if (k < 0) {
-      err << "mkpcfile: --sort: " << options.definition_path << " has no field " << name
-          << "\nTry 'mkpcfile --help' for more information.\n";
+      err << "mkpcfile: --sort: " << options.definition_path << " has no field " << name << k_hint;
       return 2;
     }
     sort_fields.push_back(k);
@@ -253,17 +323,62 @@ int mkpcfile_main(const std::vector<std::string>& args, std::ostream& out, std::
     err << "mkpcfile: --sort: the first sort field must be one of the first 255 fields\n";
     return 2;
   }
+  int sort_field = sort_fields.empty() ? definition.sorted_field : sort_fields[0];
 
   const std::vector<int> order = sort_order(definition, records, sort_fields);
-  const std::string files[3] = {
-      definition_file_bytes(definition),
-      index_file_bytes(definition, records, order, sort_fields.empty() ? -1 : sort_fields[0]),
-      data_file_bytes(definition, records)};
-  if (!write_database(options.output_base, files, message)) {
+  files[0].bytes = definition_file_bytes(definition);
+  files[1].bytes = index_file_bytes(definition, records, order, sort_field);
+  files[2].bytes = data_file_bytes(definition, records);
+  if (!write_files(files, options.force, message)) {
     err << "mkpcfile: " << message << "\n";
     return 1;
   }
   return 0;
+}
+
+int dump(const Options& options, const CodePage& page, std::ostream& err) {
+  const std::string name = database_base_name(options.dump_name);
+  const std::string base = options.output_base.empty() ? base_name(name) : options.output_base;
+  if (base.empty()) {
+    err << "mkpcfile: cannot name the dump after '" << options.dump_name << "'; use -o" << k_hint;
+    return 2;
+  }
+  std::vector<OutputFile> files = {{base + ".def", "", ""}, {base + ".csv", "", ""}};
+  std::string message;
+  if (std::optional<std::string> exists = check_existing(files, options.force)) {
+    err << "mkpcfile: " << *exists << "\n";
+    return 1;
+  }
+  DumpText text;
+  const DumpSettings settings{&page, options.raw, options.delimiter};
+  if (std::optional<std::string> wrong = dump_database(name, settings, text)) {
+    err << "mkpcfile: " << *wrong << "\n";
+    return 1;
+  }
+  files[0].bytes = std::move(text.definition);
+  files[1].bytes = std::move(text.csv);
+  if (!write_files(files, options.force, message)) {
+    err << "mkpcfile: " << message << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int mkpcfile_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  Options options;
+  if (std::optional<std::string> wrong = parse_options(args, options)) {
+    err << "mkpcfile: " << *wrong << k_hint;
+    return 2;
+  }
+  if (options.help) return write_text(out, err, k_mkpcfile_help);
+  if (options.version) return write_text(out, err, "mkpcfile (RONDAX) " MKPCFILE_VERSION "\n");
+
+  int status = 0;
+  std::optional<CodePage> page = choose_code_page(options, err, status);
+  if (!page) return status;
+  return options.dump ? dump(options, *page, err) : build(options, *page, err);
 }
 
 }  // namespace mkpcfile

@@ -1,17 +1,17 @@
 #pragma once
 
-// Report: everything the set-up builds and the scan and the writers read. It
-// is built once by the set-up (run/setup.cc) and passed by reference, so that
-// every function says what it reads.
+// ReportDefinition: what the report is, as the set-up builds it from the
+// command line, the argument files, the definition files and the selection
+// criteria. After the set-up everything reads it as const: the scan and the
+// writers keep what changes during the run in their own state (ScanState,
+// writer/scan_state.h).
 
-#include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "db/database.h"
+#include "reportdef/long_options.h"
 #include "select/criteria.h"
 
 // Separator codes of ReportField and RelatedField; any other value is the
@@ -49,9 +49,14 @@ struct ReportSettings {
   int slot_width = 0;
   int slot_gap = 0;
   std::vector<int> slot_columns;       // start of each slot, then the end of the last
-  // One buffer per line group; each starts empty with room for a line of
-  // page_width characters, and grows when a line runs past that.
-  std::vector<std::string> detail_lines;
+};
+
+// The page: its length and how it ends (the lines used and the page number
+// are the scan's, in PageState).
+struct PageSettings {
+  int lines_per_page = 24;    // 0 or less: one endless page
+  bool pause_at_page_end = true;
+  bool use_form_feeds = false;
 };
 
 struct ReportField {
@@ -64,52 +69,26 @@ struct ReportField {
   int display_width = 0;
   int left_pad = 0;
   int right_pad = 0;
-  // Values: `length` bytes of the field, NUL-filled after the value; the text
-  // is up to the first NUL (see value_text).
-  std::string last_value;
-  std::string current_value;
-  int64_t break_count = 0;
 };
 
 struct RelatedField {
   int field_index = -1;       // in the related field table
   int separator = k_separator_none;
   int indent = 0;
-  std::string value_buffer;
 };
 
-// Lines on the page, page number and the page-end switches.
-struct PageState {
-  int64_t lines_used = 0;
-  uint32_t page_number = 0;
-  int lines_per_page = 24;    // 0 or less: one endless page
-  bool pause_at_page_end = true;
-  bool use_form_feeds = false;
-};
-
-// The related index as the related record lookup keeps it (writer/related_lookup.cc).
-struct RelatedLookup;
-
-struct Report {
+struct ReportDefinition {
   Database primary;
   Database related;
   ReportSettings settings;
+  PageSettings page;
   std::vector<ReportField> fields;
   std::vector<RelatedField> related_fields;
   int related_field_count = -1;   // -1 until a related database is named
   int related_key_field = -1;     // in the related field table
   SelectionList selection;
-  PageState page;
-  int count_digits = 0;
-  int current_slot = 0;
-  // Built by prepare_related_lookup (writer/related_lookup.h).
-  std::shared_ptr<RelatedLookup> related_lookup;
+  // The "--" words of the command line.
+  LongOptions long_options;
 
   int report_field_count() const { return static_cast<int>(fields.size()); }
 };
-
-// The text of a value buffer: up to its first NUL.
-inline std::string_view value_text(const std::string& buffer) {
-  size_t n = buffer.find('\0');
-  return std::string_view(buffer).substr(0, n == std::string::npos ? buffer.size() : n);
-}

@@ -1,0 +1,92 @@
+#pragma once
+
+// IndexCursor: the one walk over an index file (layout in database_files.h),
+// entry by entry, in stored order. The index is read in large blocks; an
+// entry that lies whole in the block is used where it is, without a copy.
+// The rest (an entry across the end of a block or cut short by the end of
+// the file) is read into the caller's entry buffer as plain reads of the key
+// part and then of the record number would read it. Before such a read the
+// buffer is first given the entry used in place before it, so that a read
+// cut short leaves the rest of the buffer holding the entry before, as
+// after plain reads.
+//
+// What an entry means (the trailer, a deleted entry, when the walk ends) is
+// the walker's: the cursor only reads.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "db/database_files.h"
+
+class IndexCursor {
+ public:
+  // Reads the index on `fd` from its present offset. `entry` is the buffer
+  // of the key parts that are not used in place; it is set to 2 x
+  // `field_count` NULs and must outlive the cursor.
+  IndexCursor(int fd, int field_count, std::string& entry);
+
+  // Back to the start of the file. False with errno set on failure.
+  bool rewind();
+
+  // Reads the key part of the next entry (2 x field count bytes), then at
+  // key(). Returns the bytes read: all of them; fewer when the file ends
+  // within them (the rest keeps the entry before); 0 at the end of the file
+  // or without fields; -1 with errno on a failure.
+  long read_key() {
+    if (in_block_entries_) {
+      if (const char* in_block = index_.take(entry_size_)) {
+        key_ = in_block;
+        number_in_place_ = true;
+        ++position_;
+        return static_cast<long>(key_size_);
+      }
+    }
+    return read_key_from_file();
+  }
+
+  // The key part read last.
+  const char* key() const { return key_; }
+  size_t key_size() const { return key_size_; }
+
+  // Reads the record number after the key part as a read into one 16-bit
+  // variable does: two bytes replace it, one byte only its low byte, none
+  // leave it. Returns the bytes read, or -1 with errno on a failure.
+  long read_record_number() {
+    if (number_in_place_) {
+      const auto* bytes = reinterpret_cast<const unsigned char*>(key_ + key_size_);
+      number_ = static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
+      number_in_place_ = false;
+      return 2;
+    }
+    return read_number_from_file();
+  }
+
+  // The record number as the reads have left it.
+  uint16_t record_number() const { return number_; }
+
+  // The entries whose key part was read (at least one byte of it), counted
+  // from 1 for the first one.
+  int64_t position() const { return position_; }
+
+  static bool is_trailer(const char* key) { return key[0] == '\\'; }
+  static bool is_deleted(const char* key) { return key[0] == '/'; }
+
+ private:
+  long read_key_from_file();
+  long read_number_from_file();
+  // Copies a key part used in place into the entry buffer, before the block
+  // it lies in is read over.
+  void keep_key_in_buffer();
+
+  IndexReader index_;
+  std::string& entry_;
+  size_t key_size_;
+  size_t entry_size_;
+  // Without fields a key read asks for nothing and so ends the index.
+  bool in_block_entries_;
+  const char* key_;  // in the block (used in place) or entry_
+  bool number_in_place_ = false;    // the current entry's number is in the block
+  uint16_t number_ = 0;
+  int64_t position_ = 0;
+};

@@ -1,0 +1,74 @@
+#pragma once
+
+// The primary data file as the record scan reads it. A record that lies
+// whole in the map of the data file is used where it is, without a copy;
+// the rest (the end of the file, a file that cannot be mapped) is read into
+// the record buffer as a plain read would. Before such a read the buffer is
+// first given the record used in place before it, so that a read cut short
+// leaves the rest of the buffer holding what it held after plain reads.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "db/database.h"
+#include "db/database_files.h"
+
+class RecordInput {
+ public:
+  // `records_in_place`: the caller reads nothing of a record outside its
+  // record_length bytes, so a record may be used in the map.
+  RecordInput(const Database& db, FileBuffers& buffers, bool records_in_place);
+
+  // Record `number`: its size() bytes in the map or in the record buffer.
+  // The seek and read failures end the run ("Error on seek of database data
+  // file: ", "Error reading database data file").
+  const char* record(uint16_t number) {
+    if (const char* in_map =
+            records_in_place_ ? record_in_map(map_, db_, size_, number) : nullptr) {
+      if (map_still_holds(db_, buffers_, in_map, size_)) {
+        before_in_place_ = record_in_place_;
+        record_in_place_ = in_map;
+        current_in_place_ = true;
+        return in_map;
+      }
+      give_up_map();
+    }
+    current_in_place_ = false;
+    return read_record(number);
+  }
+
+  // Asked when the scan is done with the bytes of the record that record()
+  // gave: false when it came from the map and the data file shrank under it
+  // while it was used, so that some of its bytes were not the file's. The
+  // record must then be taken again with record(), which reads it from the
+  // file as it now is.
+  bool record_held() {
+    if (!current_in_place_ || map_still_holds(db_, buffers_, record_in_place_, size_)) {
+      return true;
+    }
+    record_in_place_ = before_in_place_;
+    give_up_map();
+    return false;
+  }
+
+  // The bytes of a record as the scan sees them: the record buffer's size.
+  size_t size() const { return buffers_.data_record.size(); }
+
+ private:
+  const char* read_record(uint16_t number);
+  void give_up_map() {
+    map_ = {};
+    records_in_place_ = false;
+    current_in_place_ = false;
+  }
+
+  const Database& db_;
+  FileBuffers& buffers_;
+  size_t size_;  // the bytes a record read asks for
+  std::string_view map_;
+  bool records_in_place_;
+  const char* record_in_place_ = nullptr;  // not yet in the record buffer
+  const char* before_in_place_ = nullptr;  // record_in_place_ before the current record
+  bool current_in_place_ = false;          // the current record is record_in_place_
+};
