@@ -10,13 +10,15 @@
 // them, and for each key the first entry that holds it is noted (a hash
 // table of the whole key, writer/key_table.h); a key seen before goes
 // straight to that entry and reads only its record. The index is walked
-// with the scan's cursor (db/index_cursor.h). The result, the data
-// records left in the buffer and every message are those of the plain
-// scan: the walk stops where the plain scan stops (the trailer, an entry cut
-// short by the end of the file, a failed read); a record that cannot be read
-// whole sends the lookup back to reading the group entry by entry from
-// there; and a failure is reported only by a lookup that meets it before a
-// match, as the plain scan would.
+// with the scan's cursor (db/index_cursor.h), and refused as too large past
+// the most entries an index can hold. The result, the data records left in
+// the buffer and every message are those of the plain scan: the walk stops
+// where the plain scan stops (the trailer, an entry cut short by the end of
+// the file, a failed read); a record cut short by the end of the data file
+// leaves the key that the plain scan's buffer would show, worked out from
+// the record before it, so that no lookup reads more than a few records
+// whatever a group holds; and a failure is reported only by a lookup that
+// meets it before a match, as the plain scan would.
 
 #include "writer/related_lookup.h"
 
@@ -36,9 +38,14 @@
 #include "db/index_cursor.h"
 #include "platform/console.h"
 #include "platform/exit.h"
+#include "platform/signals.h"
 
 namespace {
 constexpr size_t k_pair_count = 1 << 16;
+// No index of the format holds more entries before its trailer; an index
+// that goes on past them (a device, a FIFO that never ends, a damaged file)
+// is refused as too large rather than read for ever.
+constexpr int64_t k_max_index_entries = int64_t{1} << 20;
 }
 
 namespace {
@@ -69,21 +76,6 @@ void terminated_text(std::string& text, std::string_view bytes, int64_t start, i
   size_t i = 0;
   for (; i < readable && from[i] != '\0'; ++i) to[i] = from[i];
   for (; i < size; ++i) to[i] = '\0';
-}
-
-// Whether the key field of `record` holds `key` (a terminated text as
-// terminated_text makes it, of the key field's length), compared as
-// terminated texts; bytes outside the record read as its terminator.
-bool holds_key(std::string_view record, const FieldDef& key_field, std::string_view key) {
-  for (size_t i = 0; i < key.size(); ++i) {
-    const int64_t at = key_field.start + static_cast<int64_t>(i);
-    const char c = at >= 0 && at < static_cast<int64_t>(record.size())
-                       ? record[static_cast<size_t>(at)]
-                       : '\0';
-    if (c != key[i]) return false;
-    if (c == '\0') return true;  // the key is NUL-filled from here too
-  }
-  return true;
 }
 
 [[noreturn]] void related_fatal(const Database& db, std::string_view message, int error) {
@@ -132,6 +124,7 @@ std::vector<std::pair<uint16_t, uint16_t>> live_entries(const ReportDefinition& 
   }
   if (cursor.key_size() == 0) return live;
   for (;;) {
+    check_signals();
     long got = cursor.read_key();
     if (got == 0) break;
     if (got > 0) got = cursor.read_record_number();
@@ -143,6 +136,11 @@ std::vector<std::pair<uint16_t, uint16_t>> live_entries(const ReportDefinition& 
     if (got < 2) break;
     const char* key = cursor.key();
     if (IndexCursor::is_trailer(key)) break;
+    if (cursor.position() > k_max_index_entries) {
+      lookup.stop = RelatedLookup::Stop::read_error;
+      lookup.error = EFBIG;
+      break;
+    }
     if (IndexCursor::is_deleted(key) || !key_field_valid(report)) continue;
     live.emplace_back(pair_key(key + key_at), cursor.record_number());
   }
@@ -221,17 +219,6 @@ void read_candidate(RelatedData& data, uint16_t record_number) {
   }
 }
 
-// The plain scan over candidates [from, to): reads each record, ends the run
-// on a failure, and gives true at the first record whose key field holds `key`.
-bool walk_candidates(RelatedData& data, const FieldDef& key_field, std::string_view key,
-                     const uint16_t* from, const uint16_t* to) {
-  for (const uint16_t* c = from; c != to; ++c) {
-    read_candidate(data, *c);
-    if (holds_key(data.buffers.data_record, key_field, key)) return true;
-  }
-  return false;
-}
-
 // Headings usually come in the order of the key (the primary database
 // sorted by the field the related index is sorted by), so the next lookup
 // most often wants the group's next record: asking the memory for it now
@@ -248,10 +235,12 @@ void prefetch_next(const RelatedData& data, const RelatedLookup& lookup,
   __builtin_prefetch(next + data.size - 1);
 }
 
-// Reads record `number` into `own`, leaving the record buffer as it was;
-// true when the record was read whole.
-bool read_whole(RelatedData& data, uint16_t number, std::string& own) {
+// Reads record `number` into lookup.record, leaving the record buffer as it
+// was. Returns the bytes read; 0 or -1 (errno set) when nothing could be.
+long read_own(RelatedData& data, RelatedLookup& lookup, uint16_t number) {
+  std::string& own = lookup.record;
   own.resize(static_cast<size_t>(std::max<int64_t>(0, data.db.record_length)), '\0');
+  lookup.record_holds = RelatedLookup::Group::k_none;
   // read_data_record reads into the record buffer: lend it our buffer.
   struct Lend {
     std::string& a;
@@ -259,38 +248,92 @@ bool read_whole(RelatedData& data, uint16_t number, std::string& own) {
     ~Lend() { std::swap(a, b); }
   } lend{data.buffers.data_record, own};
   std::swap(data.buffers.data_record, own);
-  const long got = read_data_record(data.db, data.buffers, number);
-  return got > 0 && got == data.db.record_length;
+  errno = 0;
+  return read_data_record(data.db, data.buffers, number);
+}
+
+// The key field's text in a record that a short read of `front` left over
+// `base` (bytes of at least the front's length; both are cut to the record's
+// size), as terminated_text makes it.
+void text_over(std::string& text, std::string_view front, std::string_view base,
+               const FieldDef& key_field) {
+  const size_t size = static_cast<size_t>(std::max(0, key_field.length));
+  text.assign(size, '\0');
+  for (size_t i = 0; i < size; ++i) {
+    const int64_t at = key_field.start + static_cast<int64_t>(i);
+    if (at < 0) break;
+    const auto p = static_cast<size_t>(at);
+    const char c = p < front.size() ? front[p] : p < base.size() ? base[p] : '\0';
+    if (c == '\0') break;
+    text[i] = c;
+  }
+}
+
+// The bytes of candidate `c`, read whole before: in the map, else read again
+// into lookup.record.
+std::string_view whole_record(RelatedData& data, RelatedLookup& lookup, uint32_t c) {
+  const uint16_t number = lookup.candidates[c];
+  const char* in_map = data.in_map(number);
+  if (in_map != nullptr && data.still_held(in_map)) return std::string_view(in_map, data.size);
+  if (lookup.record_holds != c) {
+    read_own(data, lookup, number);
+    lookup.record_holds = c;
+  }
+  return lookup.record;
 }
 
 // Reads on through the group's records (from the map of the data file where
 // they lie whole in it, else into a buffer of the lookup's own, so that the
 // data record buffer keeps what the plain scan would have left in it),
-// noting the key of each, until one holds `key`: gives that candidate, or
-// k_none once the group is read to its end or to a record that cannot be
-// read whole.
+// noting the key that each leaves in the plain scan's buffer, until one
+// holds `key`: gives that candidate, or k_none once the group is read to its
+// end or to a record whose read fails. Each record is read once, whatever
+// the group holds.
 uint32_t read_on(RelatedData& data, const FieldDef& key_field, RelatedLookup& lookup,
-                 RelatedLookup::Group& group, std::string_view key) {
+                 RelatedLookup::Group& group, std::string_view key,
+                 uint32_t up_to = RelatedLookup::Group::k_none) {
+  using Group = RelatedLookup::Group;
   std::string& text = lookup.text;
   if (group.read == 0) lookup.first_with_key.open_group(group.first, group.last);
-  while (!group.all_read()) {
+  while (!group.all_read() && group.read < up_to) {
     const uint32_t c = group.first + group.read;
     const uint16_t number = lookup.candidates[c];
-    const char* in_map = data.in_map(number);
-    if (in_map != nullptr && data.still_held(in_map)) {
-      terminated_text(text, std::string_view(in_map, data.size), key_field.start,
-                      key_field.length);
-      // The data file may shrink while the key is taken.
-      if (!data.still_held(in_map)) in_map = nullptr;
-    } else {
-      in_map = nullptr;
-    }
-    if (in_map == nullptr) {
-      if (!read_whole(data, number, lookup.record)) {
-        group.first_unsure = group.read;
-        break;
+    bool whole = false;
+    if (!lookup.short_known || number != lookup.short_number) {
+      const char* in_map = data.in_map(number);
+      if (in_map != nullptr && data.still_held(in_map)) {
+        terminated_text(text, std::string_view(in_map, data.size), key_field.start,
+                        key_field.length);
+        // The data file may shrink while the key is taken.
+        whole = data.still_held(in_map);
       }
-      terminated_text(text, lookup.record, key_field.start, key_field.length);
+      if (!whole) {
+        const long got = read_own(data, lookup, number);
+        if (got <= 0) {
+          group.failing = group.read;
+          break;
+        }
+        if (got == data.db.record_length) {
+          whole = true;
+          lookup.record_holds = c;
+          terminated_text(text, lookup.record, key_field.start, key_field.length);
+        } else {
+          lookup.short_known = true;
+          lookup.short_number = number;
+          lookup.short_front.assign(lookup.record, 0, static_cast<size_t>(got));
+        }
+      }
+    }
+    if (whole) {
+      group.last_whole = group.read;
+    } else if (group.last_whole == Group::k_none) {
+      // Its key depends on the buffer each lookup finds: not noted.
+      ++group.prefix;
+      ++group.read;
+      continue;
+    } else {
+      text_over(text, lookup.short_front, whole_record(data, lookup, group.first + group.last_whole),
+                key_field);
     }
     lookup.first_with_key.note(group.first, group.last, c, text);
     ++group.read;
@@ -300,39 +343,65 @@ uint32_t read_on(RelatedData& data, const FieldDef& key_field, RelatedLookup& lo
   return KeyTable::k_none;
 }
 
+// Leaves in the record buffer what the plain scan's walk leaves when it
+// stops at candidate `c` of the group (read before): a whole record is read
+// again; a short read over the whole record before it, or over the buffer
+// as it is in the prefix.
+void read_as_the_walk(RelatedData& data, RelatedLookup& lookup,
+                      const RelatedLookup::Group& group, uint32_t c) {
+  const uint32_t at = c - group.first;
+  const bool is_short = lookup.short_known && lookup.candidates[c] == lookup.short_number;
+  if (is_short && at >= group.prefix) {
+    // The last whole record before it: none but short reads lie between.
+    uint32_t whole = group.last_whole;
+    if (whole == RelatedLookup::Group::k_none || whole > at) whole = at - 1;
+    read_candidate(data, lookup.candidates[group.first + whole]);
+  }
+  read_candidate(data, lookup.candidates[c]);
+}
+
 // The lookup in the group of `value`'s two key characters: true when a
 // record holds it.
 bool find_in_group(const ReportDefinition& report, RelatedLookup& lookup,
                    const std::string& value) {
+  using Group = RelatedLookup::Group;
   const Database& db = report.related;
   const FieldDef& key_field = db.fields[static_cast<size_t>(report.related_key_field)];
   const int32_t g = lookup.group_of_pair[pair_key(value.c_str())];
   if (g < 0) return false;
-  RelatedLookup::Group& group = lookup.groups[static_cast<size_t>(g)];
+  Group& group = lookup.groups[static_cast<size_t>(g)];
   std::string& key = lookup.key;
   terminated_text(key, value, 0, key_field.length);
   RelatedData data{db, lookup.buffers, mapped_data_file(db, lookup.buffers),
                    data_record_size(db, lookup.buffers.data_record)};
   // Where the plain scan's walk through the group becomes observable: the
-  // first record that holds the key; else the record before the first
-  // unsure one, so that the buffer holds what it held then; else the last
-  // record, the one the plain scan read last.
-  uint32_t match = group.read > 0 ? lookup.first_with_key.find(group.first, group.last, key)
-                                  : KeyTable::k_none;
+  // first record that holds the key, or the record whose read fails; else
+  // the last record, the one the plain scan read last.
+  uint32_t match = KeyTable::k_none;
+  // The first record tells whether the group opens with a prefix.
+  if (group.read == 0) match = read_on(data, key_field, lookup, group, key, 1);
+  if (match == KeyTable::k_none && group.prefix > 0) {
+    // The prefix's short reads over the buffer as this lookup finds it all
+    // leave the same key: only its first candidate can hold the key.
+    text_over(lookup.text, lookup.short_front, lookup.buffers.data_record, key_field);
+    if (lookup.text == key) match = group.first;
+  }
+  if (match == KeyTable::k_none && group.read > group.prefix) {
+    match = lookup.first_with_key.find(group.first, group.last, key);
+  }
   if (match == KeyTable::k_none) match = read_on(data, key_field, lookup, group, key);
   if (match != KeyTable::k_none) {
-    // Read whole before and found to hold the key: read it again.
-    read_candidate(data, lookup.candidates[match]);
+    read_as_the_walk(data, lookup, group, match);
     prefetch_next(data, lookup, group);
     return true;
   }
-  const size_t count = group.last - group.first;
-  size_t from = count - 1;
-  if (group.first_unsure != SIZE_MAX) {
-    from = group.first_unsure > 0 ? group.first_unsure - 1 : 0;
+  if (group.failing != Group::k_none) {
+    // Ends the run as the plain scan's read of it did.
+    read_candidate(data, lookup.candidates[group.first + group.failing]);
+  } else {
+    read_as_the_walk(data, lookup, group, group.last - 1);
   }
-  const uint16_t* first = lookup.candidates.data() + group.first;
-  return walk_candidates(data, key_field, key, first + from, first + count);
+  return false;
 }
 
 }  // namespace
@@ -357,8 +426,12 @@ bool find_related_record(const ReportDefinition& report, RelatedLookup& lookup,
       // again from the file as it now is, and this lookup is made again.
       for (RelatedLookup::Group& group : lookup.groups) {
         group.read = 0;
-        group.first_unsure = SIZE_MAX;
+        group.prefix = 0;
+        group.last_whole = RelatedLookup::Group::k_none;
+        group.failing = RelatedLookup::Group::k_none;
       }
+      lookup.record_holds = RelatedLookup::Group::k_none;
+      lookup.short_known = false;
       found = find_in_group(report, lookup, key_value);
     }
     if (found) return true;

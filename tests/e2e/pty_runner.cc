@@ -284,10 +284,12 @@ void PtyRun::reap(bool block) {
   if (pid_ <= 0 || status_) return;
   int raw = 0;
   pid_t r;
+  rusage usage{};
   do {
-    r = waitpid(pid_, &raw, block ? 0 : WNOHANG);
+    r = wait4(pid_, &raw, block ? 0 : WNOHANG, &usage);
   } while (r < 0 && errno == EINTR);
   if (r != pid_) return;
+  peak_kib_ = usage.ru_maxrss;
   ExitStatus s;
   if (WIFEXITED(raw)) {
     s.exited = true;

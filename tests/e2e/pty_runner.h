@@ -155,6 +155,9 @@ class PtyRun {
   // On timeout the program is killed and `timed_out` is set.
   ExitStatus wait_exit();
   bool running() const { return pid_ > 0 && !status_; }
+  // After the end: the most memory the program held (its peak resident set,
+  // from the kernel's accounting of the process), in KiB.
+  long peak_memory_kib() const { return peak_kib_; }
   pid_t pid() const { return program_pid_ > 0 ? program_pid_ : pid_; }
 
   // With OutputTo::pipe: waits until the pipe holds something, reads what it
@@ -213,6 +216,7 @@ class PtyRun {
   termios before_{};
   termios after_{};
   std::optional<ExitStatus> status_;
+  long peak_kib_ = 0;
 };
 
 // True when the system has the named locale (e.g. "C.UTF-8").

@@ -248,6 +248,6 @@ INSTANTIATE_TEST_SUITE_P(
         // The end of the last record's TAIL gone: a short read, whose rest
         // comes from the record before, and the report goes on to its end.
         Cut{"LastRecordCutShort", 0, 5, true, 0}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& p) { return std::string(p.param.label); });
 
 }  // namespace

@@ -94,7 +94,7 @@ TEST_P(NoWriteWaitsAfter, SignalWhileTheTerminalIsStopped) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, NoWriteWaitsAfter, k_endings,
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& p) { return std::string(p.param.label); });
 
 // A standard output left non-blocking by the parent: when the pipe is full
 // the program waits for its reader instead of failing, and the report is
@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Deadly{"CpuLimit", SIGXCPU}, Deadly{"FileSizeLimit", SIGXFSZ},
                     Deadly{"BusErrorSent", SIGBUS}, Deadly{"Abort", SIGABRT},
                     Deadly{"RealTime", SIGRTMIN + 2}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& p) { return std::string(p.param.label); });
 
 // A stop at the prompt (Control-Z at another terminal, or kill -TSTP) gives
 // the terminal back in its own mode while the job is stopped; when the job
