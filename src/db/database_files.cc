@@ -212,9 +212,7 @@ long read_data_record(const Database& db, FileBuffers& buffers, uint16_t record_
   return static_cast<long>(done);
 }
 
-int32_t index_entry_count(int64_t file_length, int field_count) {
+int64_t index_entry_count(int64_t file_length, int field_count) {
   const int64_t entry_size = 2 * static_cast<int64_t>(std::max(field_count, 0)) + 2;
-  const int64_t count = file_length / entry_size - 1;
-  return static_cast<int32_t>(std::clamp<int64_t>(count, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
+  return file_length / entry_size - 1;
 }

@@ -159,5 +159,6 @@ inline const char* record_in_map(std::string_view map, const Database& db, size_
 }
 
 // Number of entries of an index file of `file_length` bytes less its trailer,
-// as the original computes it (32-bit signed, cut toward zero).
-int32_t index_entry_count(int64_t file_length, int field_count);
+// as the original computes it (cut toward zero), in 64 bits: an index of more
+// than 2^31 entries is counted whole.
+int64_t index_entry_count(int64_t file_length, int field_count);

@@ -98,8 +98,9 @@ class Scan {
 int Scan::count_digits(const Database& db) {
   struct stat st;
   const int64_t index_length = fstat(db.index_fd, &st) == 0 ? st.st_size : 0;
-  char digits[16];
-  return snprintf(digits, sizeof digits, "%d", index_entry_count(index_length, db.field_count()));
+  char digits[24];
+  return snprintf(digits, sizeof digits, "%lld",
+                  static_cast<long long>(index_entry_count(index_length, db.field_count())));
 }
 
 Scan::Scan(const ReportDefinition& report, ScanState& state, Output& out)
