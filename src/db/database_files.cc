@@ -94,16 +94,23 @@ DataFileMap& data_file_map(const Database& db, FileBuffers& buffers) {
 }  // namespace
 
 void open_database_files(Database& db, FileBuffers& buffers) {
+  static const char k_no_record_room[] = "Out of memory while allocating data record--aborting";
   if (!allocate(buffers.index_entry, 2 * static_cast<int64_t>(db.field_count())))
     fatal("Out of memory while allocating index record--aborting");
-  if (!allocate(buffers.data_record, db.record_length))
-    fatal("Out of memory while allocating data record--aborting");
+  if (!buffer_size_allowed(db.record_length)) fatal(k_no_record_room);
   int fd = open_dos_file(db.files() + ".INX");
   if (fd < 0) fatal_system_error("Error on open of database index file: ");
   db.index_fd = fd;
   fd = open_dos_file(db.files() + ".DTA");
   if (fd < 0) fatal_system_error("Error on open of database data file: ");
   db.data_fd = fd;
+  // No read of a regular file gives more bytes than the file holds, and the
+  // bytes of the buffer that no read reaches stay NUL: the buffer holds the
+  // record's bytes up to the file's length, whatever the definition declares.
+  int64_t size = db.record_length;
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) size = std::min<int64_t>(size, st.st_size);
+  if (!allocate(buffers.data_record, size)) fatal(k_no_record_room);
 }
 
 IndexReader::IndexReader(int fd, size_t block_size)

@@ -5,6 +5,7 @@
 
 #include "run/setup.h"
 
+#include <algorithm>
 #include <string>
 
 #include "db/database_files.h"
@@ -31,13 +32,24 @@ const char k_credits[] =
     "Type RONDAX with no arguments for the usage summary\n"
     "\n";
 
-// A value buffer of `length` bytes, all NUL (an empty value), for a field of
-// a record of `record_length` bytes; a record too large to be read counts as
-// memory exhausted here already.
-void allocate_value(std::string& buffer, int32_t length, int64_t record_length,
-                    const char* failure) {
+const char k_no_value_room[] = "Unable to allocate record field--aborting";
+const char k_no_last_room[] = "Unable to allocate LAST--aborting";
+
+// A record too large to be read counts as memory exhausted when its fields'
+// value buffers are made.
+void check_value_size(int64_t record_length, const char* failure) {
   if (!buffer_size_allowed(record_length + 1)) fatal(failure);
-  within_memory_or_fatal(failure, [&] { buffer.assign(static_cast<size_t>(length), '\0'); });
+}
+
+// A value buffer, all NUL (an empty value), for the field `def`: the
+// field's bytes that a record read into a buffer of `record_size` bytes can
+// hold. The bytes after them always read as NUL, whatever length the
+// definition declares, so they take no memory.
+void allocate_value(std::string& buffer, const FieldDef& def, size_t record_size,
+                    const char* failure) {
+  const auto held = std::clamp<int64_t>(static_cast<int64_t>(record_size) - def.start, 0,
+                                        std::max<int64_t>(0, def.length));
+  within_memory_or_fatal(failure, [&] { buffer.assign(static_cast<size_t>(held), '\0'); });
 }
 
 }  // namespace
@@ -90,14 +102,20 @@ void run_setup(const std::vector<std::string>& args, const TerminalInfo& termina
     const FieldDef& def = db.fields[static_cast<size_t>(field.field_index)];
     FieldValues& values = state.values[static_cast<size_t>(i)];
     console_printf("key #%d is %s\n", i + 1, def.name.c_str());
-    allocate_value(values.current, def.length, db.record_length,
-                   "Unable to allocate record field--aborting");
+    check_value_size(db.record_length, k_no_value_room);
     values.break_count = 0;
-    allocate_value(values.last, def.length, db.record_length,
-                   "Unable to allocate LAST--aborting");
+    check_value_size(db.record_length, k_no_last_room);
   }
 
   prepare_title_and_buffers(report, state.primary_buffers, state.related.buffers,
                             state.detail_lines);
+  for (int i = 0; i < count; ++i) {
+    const FieldDef& def =
+        db.fields[static_cast<size_t>(report.fields[static_cast<size_t>(i)].field_index)];
+    FieldValues& values = state.values[static_cast<size_t>(i)];
+    const size_t record_size = state.primary_buffers.data_record.size();
+    allocate_value(values.current, def, record_size, k_no_value_room);
+    allocate_value(values.last, def, record_size, k_no_last_room);
+  }
   read_selection_criteria(criteria, db.fields, report.selection);
 }
