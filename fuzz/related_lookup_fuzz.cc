@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -184,7 +185,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   report.related_key_field = key_field;
   RelatedLookup lookup;
   lookup.buffers.index_entry.assign(2 * static_cast<size_t>(field_count), '\0');
-  lookup.buffers.data_record.assign(static_cast<size_t>(db.record_length), '\0');
+  // As the files are opened: the record buffer holds what the data file can
+  // give, the rest of a record reads as its tail.
+  lookup.buffers.data_record.assign(
+      std::min(static_cast<size_t>(db.record_length), parts[1].size()), '\0');
   Model model(db, key_field, open("REL.INX", O_RDONLY | O_CLOEXEC),
               open("REL.DTA", O_RDONLY | O_CLOEXEC));
   if (report.related.index_fd < 0 || report.related.data_fd < 0 || model.index_fd < 0 ||
@@ -209,7 +213,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       abort();
     }
     if (ended) break;
-    const std::string got(lookup.buffers.data_record, 0, model.record.size());
+    std::string got = lookup.buffers.data_record;
+    got.resize(model.record.size(), lookup.buffers.tail);
     if (found != expected || got != model.record) {
       fprintf(stderr, "lookup of \"%s\": found %d, the model %d; records %s\n", value.c_str(),
               found, expected, got == model.record ? "equal" : "differ");

@@ -35,7 +35,12 @@ struct DataFileMap;
 // cut short leaves the rest as the read before left it.
 struct FileBuffers {
   std::string index_entry;  // 2 x field count key bytes (+ NUL from c_str)
-  std::string data_record;  // record_length bytes (+ NUL from c_str)
+  // The record's bytes up to what the data file can give (+ NUL from c_str):
+  // record_length bytes, or fewer when the file is shorter than a record.
+  // Every byte of the record past them reads as `tail`, which no read can
+  // change: NUL, or what the related lookup filled the record with.
+  std::string data_record;
+  char tail = '\0';
   // Made by the first record read (mapped_data_file); shared by copies.
   std::shared_ptr<DataFileMap> data_map;
 };

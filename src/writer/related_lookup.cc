@@ -95,10 +95,12 @@ bool key_field_valid(const ReportDefinition& report) {
          report.related_key_field < report.related.field_count();
 }
 
-size_t key_length(const ReportDefinition& report) {
+// The key field's bytes that a record buffer of `record_size` bytes holds.
+size_t key_size(const ReportDefinition& report, size_t record_size) {
   if (!key_field_valid(report)) return 0;
   const FieldDef& key_field = report.related.fields[static_cast<size_t>(report.related_key_field)];
-  return static_cast<size_t>(std::max(0, key_field.length));
+  return static_cast<size_t>(std::clamp<int64_t>(static_cast<int64_t>(record_size) - key_field.start,
+                                                 0, std::max(0, key_field.length)));
 }
 
 // The live entries of the related index before the end of the walk, as
@@ -159,7 +161,8 @@ void prepare_related_lookup(const ReportDefinition& report, RelatedLookup& looku
 
   // An index of 2^31 live entries or more (a file of 8 GiB or more) ends the
   // run as exhausted memory does: positions are 32 bits.
-  lookup.first_with_key = KeyTable(key_length(report), live.size());
+  lookup.key_size = key_size(report, lookup.buffers.data_record.size());
+  lookup.first_with_key = KeyTable(lookup.key_size, live.size());
 
   // Grouped by a counting sort on the pair, which keeps index order within
   // each group: group_of_pair first counts the entries of each pair.
@@ -239,7 +242,7 @@ void prefetch_next(const RelatedData& data, const RelatedLookup& lookup,
 // was. Returns the bytes read; 0 or -1 (errno set) when nothing could be.
 long read_own(RelatedData& data, RelatedLookup& lookup, uint16_t number) {
   std::string& own = lookup.record;
-  own.resize(static_cast<size_t>(std::max<int64_t>(0, data.db.record_length)), '\0');
+  own.resize(data.buffers.data_record.size(), '\0');
   lookup.record_holds = RelatedLookup::Group::k_none;
   // read_data_record reads into the record buffer: lend it our buffer.
   struct Lend {
@@ -253,11 +256,9 @@ long read_own(RelatedData& data, RelatedLookup& lookup, uint16_t number) {
 }
 
 // The key field's text in a record that a short read of `front` left over
-// `base` (bytes of at least the front's length; both are cut to the record's
-// size), as terminated_text makes it.
+// `base`, as terminated_text makes it, of `size` bytes.
 void text_over(std::string& text, std::string_view front, std::string_view base,
-               const FieldDef& key_field) {
-  const size_t size = static_cast<size_t>(std::max(0, key_field.length));
+               const FieldDef& key_field, size_t size) {
   text.assign(size, '\0');
   for (size_t i = 0; i < size; ++i) {
     const int64_t at = key_field.start + static_cast<int64_t>(i);
@@ -290,7 +291,7 @@ std::string_view whole_record(RelatedData& data, RelatedLookup& lookup, uint32_t
 // end or to a record whose read fails. Each record is read once, whatever
 // the group holds.
 uint32_t read_on(RelatedData& data, const FieldDef& key_field, RelatedLookup& lookup,
-                 RelatedLookup::Group& group, std::string_view key,
+                 RelatedLookup::Group& group, std::string_view key, bool key_longer,
                  uint32_t up_to = RelatedLookup::Group::k_none) {
   using Group = RelatedLookup::Group;
   std::string& text = lookup.text;
@@ -303,7 +304,7 @@ uint32_t read_on(RelatedData& data, const FieldDef& key_field, RelatedLookup& lo
       const char* in_map = data.in_map(number);
       if (in_map != nullptr && data.still_held(in_map)) {
         terminated_text(text, std::string_view(in_map, data.size), key_field.start,
-                        key_field.length);
+                        static_cast<int64_t>(lookup.key_size));
         // The data file may shrink while the key is taken.
         whole = data.still_held(in_map);
       }
@@ -316,7 +317,8 @@ uint32_t read_on(RelatedData& data, const FieldDef& key_field, RelatedLookup& lo
         if (got == data.db.record_length) {
           whole = true;
           lookup.record_holds = c;
-          terminated_text(text, lookup.record, key_field.start, key_field.length);
+          terminated_text(text, lookup.record, key_field.start,
+                          static_cast<int64_t>(lookup.key_size));
         } else {
           lookup.short_known = true;
           lookup.short_number = number;
@@ -333,12 +335,12 @@ uint32_t read_on(RelatedData& data, const FieldDef& key_field, RelatedLookup& lo
       continue;
     } else {
       text_over(text, lookup.short_front, whole_record(data, lookup, group.first + group.last_whole),
-                key_field);
+                key_field, lookup.key_size);
     }
     lookup.first_with_key.note(group.first, group.last, c, text);
     ++group.read;
     // Not noted before, so this is the first candidate that holds it.
-    if (text == key) return c;
+    if (text == key && !key_longer) return c;
   }
   return KeyTable::k_none;
 }
@@ -370,8 +372,14 @@ bool find_in_group(const ReportDefinition& report, RelatedLookup& lookup,
   const int32_t g = lookup.group_of_pair[pair_key(value.c_str())];
   if (g < 0) return false;
   Group& group = lookup.groups[static_cast<size_t>(g)];
+  // The key's text as far as a record can hold it, and whether it goes on
+  // past that (no record read from the file then holds it).
   std::string& key = lookup.key;
-  terminated_text(key, value, 0, key_field.length);
+  const size_t size = lookup.key_size;
+  terminated_text(key, value, 0, static_cast<int64_t>(size));
+  const auto key_length = static_cast<size_t>(std::max(0, key_field.length));
+  const bool key_longer = size < key_length && strnlen(key.data(), size) == size &&
+                          size < value.size() && value[size] != '\0';
   RelatedData data{db, lookup.buffers, mapped_data_file(db, lookup.buffers),
                    data_record_size(db, lookup.buffers.data_record)};
   // Where the plain scan's walk through the group becomes observable: the
@@ -379,17 +387,25 @@ bool find_in_group(const ReportDefinition& report, RelatedLookup& lookup,
   // the last record, the one the plain scan read last.
   uint32_t match = KeyTable::k_none;
   // The first record tells whether the group opens with a prefix.
-  if (group.read == 0) match = read_on(data, key_field, lookup, group, key, 1);
+  if (group.read == 0) match = read_on(data, key_field, lookup, group, key, key_longer, 1);
   if (match == KeyTable::k_none && group.prefix > 0) {
     // The prefix's short reads over the buffer as this lookup finds it all
-    // leave the same key: only its first candidate can hold the key.
-    text_over(lookup.text, lookup.short_front, lookup.buffers.data_record, key_field);
-    if (lookup.text == key) match = group.first;
+    // leave the same key: only its first candidate can hold the key. Past
+    // the buffer's end that key goes on as the buffer's tail.
+    const std::string& record = lookup.buffers.data_record;
+    text_over(lookup.text, lookup.short_front, record, key_field, size);
+    const bool text_longer = size < key_length && strnlen(lookup.text.data(), size) == size &&
+                             lookup.buffers.tail != '\0';
+    bool same = lookup.text == key && text_longer == key_longer;
+    for (size_t i = size; same && key_longer && i < key_length; ++i) {
+      same = i < value.size() && value[i] == lookup.buffers.tail;
+    }
+    if (same) match = group.first;
   }
-  if (match == KeyTable::k_none && group.read > group.prefix) {
+  if (match == KeyTable::k_none && group.read > group.prefix && !key_longer) {
     match = lookup.first_with_key.find(group.first, group.last, key);
   }
-  if (match == KeyTable::k_none) match = read_on(data, key_field, lookup, group, key);
+  if (match == KeyTable::k_none) match = read_on(data, key_field, lookup, group, key, key_longer);
   if (match != KeyTable::k_none) {
     read_as_the_walk(data, lookup, group, match);
     prefetch_next(data, lookup, group);
@@ -410,10 +426,6 @@ bool find_related_record(const ReportDefinition& report, RelatedLookup& lookup,
                          const std::string& key_value) {
   if (!lookup.prepared) prepare_related_lookup(report, lookup);
   const Database& db = report.related;
-  std::string& record = lookup.buffers.data_record;
-  const size_t record_length = static_cast<size_t>(std::max<int64_t>(0, db.record_length));
-  if (record.size() < record_length) record.resize(record_length, '\0');
-
   if (lookup.stop == RelatedLookup::Stop::seek_error) {
     related_fatal(db, "Error on seek of relational database index file, aborting: ", lookup.error);
   }

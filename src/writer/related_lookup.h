@@ -52,8 +52,11 @@ struct RelatedLookup {
   // Index into groups by the two key characters; -1 for none.
   std::vector<int32_t> group_of_pair;
   // Key field text (cut at its first NUL, NUL-filled) in a group -> the
-  // group's first candidate that holds it.
+  // group's first candidate that holds it. The texts are of key_size bytes:
+  // the key field's bytes that the record buffer holds (no record read
+  // from the data file has more).
   KeyTable first_with_key{0, 0};
+  size_t key_size = 0;
   std::string key;           // the key looked up, reused
   std::string text;          // the key of a record being read, reused
   std::string record;        // records not in the map are read into this
