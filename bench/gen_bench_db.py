@@ -17,10 +17,19 @@ Every database has 8 fields and 120-byte records. The same arguments always
 give the same bytes (a private splitmix64 generator, no dependence on the
 Python version's random module).
 
-  gen_bench_db.py summary  PATH/NAME [--shuffle]
+  gen_bench_db.py summary  PATH/NAME [--shuffle] [--by-custno] [--amount10]
+                           [--records N] [--csv FILE]
       65,535 sales records sorted by REGION, STATE, CITY: 5 regions, 50
       states, about 3,000 cities (report groups). --shuffle stores the data
       records in a random order (the index still walks them sorted).
+      --by-custno: the same records sorted by CUSTNO instead (index and
+      data file), so that a report on REGION STATE CITY needs --sort.
+      --amount10 makes AMOUNT 10 characters long (NOTES one shorter), the
+      field that the --sum case adds up. --records N writes the first N of
+      them instead (the same states and cities), sorted the same way.
+      --csv FILE also writes the records in index order as comma-separated
+      text, one line each, the values with their blanks cut (for tools that
+      read CSV).
   gen_bench_db.py keyed    PATH/NAME [--keys spread|numeric]
       65,535 order records, each with its own CUSTNO, sorted by CUSTNO.
   gen_bench_db.py related  PATH/NAME [--keys spread|numeric]
@@ -121,7 +130,7 @@ def write_database(path, fields, records, sort_field, order=None):
         f.write(index)
 
 
-def summary(path, shuffle):
+def summary(path, shuffle, by_custno=False, amount_length=9, count=RECORDS, csv=None):
     rng = SplitMix(4)
     regions = ["North", "South", "East", "West", "Central"]
     states = []  # (region, code, [cities])
@@ -135,22 +144,30 @@ def summary(path, shuffle):
         cities = sorted({city_name(rng) for _ in range(60)})
         states.append((regions[r % 5], code, cities))
     rows = []
-    for _ in range(RECORDS):
+    for _ in range(count):
         region, code, cities = rng.choice(states)
         rows.append((region, code, rng.choice(cities),
                      "%06d" % rng.below(1000000),
                      rng.choice(PRODUCTS) + " " + str(rng.below(100)),
                      "%5d" % (1 + rng.below(500)),
-                     "%9.2f" % (rng.below(10000000) / 100),
+                     "%*.2f" % (amount_length, rng.below(10000000) / 100),
                      rng.choice(WORDS) if rng.below(3) == 0 else ""))
     rows.sort(key=lambda v: (v[0].lower(), v[1].lower(), v[2].lower()))
+    sort_field = 0
+    if by_custno:
+        rows.sort(key=lambda v: v[3])
+        sort_field = 3
     fields = [("REGION", 10), ("STATE", 2), ("CITY", 16), ("CUSTNO", 6),
-              ("PRODUCT", 20), ("QTY", 5), ("AMOUNT", 9), ("NOTES", 51)]
+              ("PRODUCT", 20), ("QTY", 5), ("AMOUNT", amount_length), ("NOTES", 60 - amount_length)]
     order = None
     if shuffle:
-        order = list(range(RECORDS))
+        order = list(range(count))
         rng.shuffle(order)
-    write_database(path, fields, rows, 0, order)
+    write_database(path, fields, rows, sort_field, order)
+    if csv is not None:
+        with open(csv, "w", newline="") as f:
+            for values in rows:
+                f.write(",".join(v.strip() for v in values) + "\n")
 
 
 def customer_keys(style):
@@ -202,10 +219,18 @@ def main(argv):
     parser.add_argument("kind", choices=["summary", "keyed", "related"])
     parser.add_argument("path", help="directory and base name, e.g. /tmp/b/SALES")
     parser.add_argument("--shuffle", action="store_true")
+    parser.add_argument("--by-custno", action="store_true")
+    parser.add_argument("--amount10", action="store_true")
     parser.add_argument("--keys", choices=["spread", "numeric"], default="spread")
+    parser.add_argument("--records", type=int, default=RECORDS,
+                        help="summary only: how many records (1 to 65,535)")
+    parser.add_argument("--csv", help="summary only: also write the records as CSV here")
     args = parser.parse_args(argv)
     if args.kind == "summary":
-        summary(args.path, args.shuffle)
+        if not 1 <= args.records <= RECORDS:
+            parser.error("--records must be 1 to %d" % RECORDS)
+        summary(args.path, args.shuffle, args.by_custno, 10 if args.amount10 else 9,
+                args.records, args.csv)
     elif args.kind == "keyed":
         keyed(args.path, args.keys)
     else:

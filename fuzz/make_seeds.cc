@@ -174,6 +174,8 @@ int main(int argc, char** argv) {
                     "CITY!=\"Troy\"\n", &rel));
   seed("report_fuzz", "terminal-pauses",
        report_input(1, sales(), {"/D", "/L5", "/1S", "CATEGORY#", "NAME", "/B", "/~"}, "\n"));
+  seed("report_fuzz", "sums",
+       report_input(0, sales(), {"STATE", "CITY", "--sum=AMOUNT,CAT", "--sum=NONE"}, ""));
   seed("report_fuzz", "structure", report_input(0, sales(), {}, ""));
   seed("report_fuzz", "damaged", report_input(0, damaged(), {"KEY", "TEXT", "/U"}, "KEY<\"B\"\n"));
 

@@ -7,8 +7,9 @@
 //   part 0      DB.HDR
 //   part 1      DB.INX
 //   part 2      DB.DTA
-//   part 3      the words after "DB", split at NUL ("@DB" names the same
-//               database as the related one; "!CRITERIA" is a file too)
+//   part 3      the words after "DB", split at NUL, long options among them
+//               ("@DB" names the same database as the related one;
+//               "!CRITERIA" is a file too)
 //   part 4      the selection criteria, read as standard input would be
 //   parts 5-7   REL.HDR, REL.INX, REL.DTA: a second database that "@REL"
 //               names as the related one
@@ -33,6 +34,7 @@
 #include "platform/output.h"
 #include "platform/terminal.h"
 #include "platform/text_reader.h"
+#include "reportdef/long_options.h"
 #include "reportdef/report_definition.h"
 #include "run/scan.h"
 #include "run/setup.h"
@@ -80,8 +82,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (probe.record_length > k_max_record_length) return 0;
   }
 
+  // The long options are taken out of the words as the run takes them, so
+  // that exports, sorted reports and code pages are reached too.
+  std::vector<std::string> words = command_words(parts[3]);
+  ReportDefinition report;
+  report.long_options = take_long_options(words);
   std::vector<std::string> args = {"rondax", "DB"};
-  for (std::string& word : command_words(parts[3])) args.push_back(std::move(word));
+  for (std::string& word : words) args.push_back(std::move(word));
   TerminalInfo terminal;
   terminal.stdout_is_terminal = (flags & 1) != 0;
   terminal.stderr_is_terminal = true;
@@ -89,7 +96,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int fd = open("CRITERIA", O_RDONLY);
   if (fd < 0) abort();
   TextReader criteria(fd, true);
-  ReportDefinition report;
   ScanState state;
   Output out;
   try {

@@ -114,7 +114,9 @@ void open_database_files(Database& db, FileBuffers& buffers) {
 }
 
 IndexReader::IndexReader(int fd, size_t block_size)
-    : fd_(fd), block_(std::max<size_t>(block_size, 1)) {}
+    : fd_(fd),
+      block_(std::make_unique_for_overwrite<char[]>(std::max<size_t>(block_size, 1))),
+      block_size_(std::max<size_t>(block_size, 1)) {}
 
 long IndexReader::read_from_file(char* dst, size_t size) {
   size_t done = 0;
@@ -123,7 +125,7 @@ long IndexReader::read_from_file(char* dst, size_t size) {
       // An error met while a read was being filled is reported by the next
       // read, as a plain read would have delivered the bytes before it first.
       if (failed_) break;
-      ssize_t n = ::read(fd_, block_.data(), block_.size());
+      ssize_t n = ::read(fd_, block_.get(), block_size_);
       if (n < 0) {
         if (errno == EINTR) {
           check_signals();
@@ -138,7 +140,7 @@ long IndexReader::read_from_file(char* dst, size_t size) {
       filled_ = static_cast<size_t>(n);
     }
     size_t take = std::min(size - done, filled_ - pos_);
-    memcpy(dst + done, block_.data() + pos_, take);
+    memcpy(dst + done, block_.get() + pos_, take);
     pos_ += take;
     done += take;
   }

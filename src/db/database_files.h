@@ -69,7 +69,7 @@ class IndexReader {
   long read(char* dst, size_t size) {
     // Inline for the common case, an entry whole in the block.
     if (size <= filled_ - pos_) {
-      memcpy(dst, block_.data() + pos_, size);
+      memcpy(dst, block_.get() + pos_, size);
       pos_ += size;
       return static_cast<long>(size);
     }
@@ -79,9 +79,15 @@ class IndexReader {
   // null otherwise, and nothing is taken (read() then reads them).
   const char* take(size_t size) {
     if (size > filled_ - pos_) return nullptr;
-    const char* bytes = block_.data() + pos_;
+    const char* bytes = block_.get() + pos_;
     pos_ += size;
     return bytes;
+  }
+  // The `size` bytes that lie `offset` bytes ahead in the block, without
+  // taking anything; null when the block does not hold them all.
+  const char* peek(size_t offset, size_t size) const {
+    if (offset > filled_ - pos_ || size > filled_ - pos_ - offset) return nullptr;
+    return block_.get() + pos_ + offset;
   }
   // Back to the start of the file. Returns false with errno set on failure.
   bool rewind();
@@ -90,7 +96,9 @@ class IndexReader {
   long read_from_file(char* dst, size_t size);
 
   int fd_;
-  std::vector<char> block_;
+  // Taken uncleared: only the bytes a read filled are ever looked at.
+  std::unique_ptr<char[]> block_;
+  size_t block_size_;
   size_t pos_ = 0;
   size_t filled_ = 0;
   bool failed_ = false;

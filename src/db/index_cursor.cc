@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
-IndexCursor::IndexCursor(int fd, int field_count, std::string& entry)
-    : index_(fd),
+IndexCursor::IndexCursor(int fd, int field_count, std::string& entry, size_t block_size)
+    : index_(fd, block_size),
       entry_(entry),
       key_size_(2 * static_cast<size_t>(field_count > 0 ? field_count : 0)),
       entry_size_(key_size_ + 2),

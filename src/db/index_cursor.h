@@ -23,8 +23,9 @@ class IndexCursor {
  public:
   // Reads the index on `fd` from its present offset. `entry` is the buffer
   // of the key parts that are not used in place; it is set to 2 x
-  // `field_count` NULs and must outlive the cursor.
-  IndexCursor(int fd, int field_count, std::string& entry);
+  // `field_count` NULs and must outlive the cursor. `block_size`: the bytes
+  // of one read of the file.
+  IndexCursor(int fd, int field_count, std::string& entry, size_t block_size = 1 << 16);
 
   // Back to the start of the file. False with errno set on failure.
   bool rewind();
@@ -43,6 +44,34 @@ class IndexCursor {
       }
     }
     return read_key_from_file();
+  }
+
+  // The next entry, key part and record number, when it lies whole in the
+  // block: both are taken, as read_key and then read_record_number take
+  // them, and the entry is returned. Null, with nothing taken, otherwise
+  // (then read_key reads it).
+  const char* take_whole_entry() {
+    if (!in_block_entries_) return nullptr;
+    const char* in_block = index_.take(entry_size_);
+    if (in_block == nullptr) return nullptr;
+    key_ = in_block;
+    number_in_place_ = false;
+    ++position_;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(in_block + key_size_);
+    number_ = static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
+    return in_block;
+  }
+
+  // The record number of the entry `ahead` entries after the next one, when
+  // the block holds it (nothing is taken); for asking the memory for its
+  // record early. False otherwise.
+  bool peek_record_number(size_t ahead, uint16_t& number) const {
+    if (!in_block_entries_) return false;
+    const char* entry = index_.peek(ahead * entry_size_, entry_size_);
+    if (entry == nullptr) return false;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(entry + key_size_);
+    number = static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
+    return true;
   }
 
   // The key part read last.
@@ -85,8 +114,8 @@ class IndexCursor {
   size_t entry_size_;
   // Without fields a key read asks for nothing and so ends the index.
   bool in_block_entries_;
-  const char* key_;  // in the block (used in place) or entry_
-  bool number_in_place_ = false;    // the current entry's number is in the block
+  const char* key_;               // in the block (used in place) or entry_
+  bool number_in_place_ = false;  // the current entry's number is in the block
   uint16_t number_ = 0;
   int64_t position_ = 0;
 };

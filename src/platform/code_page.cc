@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -82,6 +83,13 @@ std::optional<int> parse_code_page(std::string_view typed) {
     int n = std::snprintf(digits, sizeof digits, "%d", number);
     if (typed == std::string_view(digits, static_cast<size_t>(n))) return number;
   }
+  return std::nullopt;
+}
+
+std::optional<NamedCodePage> named_code_page(const std::optional<std::string>& option) {
+  if (option) return NamedCodePage{*option, "--codepage"};
+  const char* variable = getenv("RONDAX_CODEPAGE");
+  if (variable != nullptr && *variable != '\0') return NamedCodePage{variable, "RONDAX_CODEPAGE"};
   return std::nullopt;
 }
 

@@ -20,6 +20,16 @@ std::span<const int> code_page_numbers();
 // ("850"; not "0850", " 850" or "850 "). nullopt for anything else.
 std::optional<int> parse_code_page(std::string_view typed);
 
+// The code page that a run names, as typed, and where: the last --codepage=N
+// (`option`), else the environment variable RONDAX_CODEPAGE when it is set
+// and not empty. nullopt when neither names one: the databases are then in
+// code page 437.
+struct NamedCodePage {
+  std::string typed;
+  const char* source;  // "--codepage" or "RONDAX_CODEPAGE"
+};
+std::optional<NamedCodePage> named_code_page(const std::optional<std::string>& option);
+
 // One character decoded from UTF-8.
 struct Utf8Char {
   char32_t code_point = 0;

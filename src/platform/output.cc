@@ -8,29 +8,56 @@
 #include <array>
 #include <cerrno>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
+#include "platform/code_page.h"
 #include "platform/cp437.h"
 #include "platform/exit.h"
 #include "platform/signals.h"
 
 namespace {
-// A run of blanks to write from, so that padding costs no fill.
+// Runs of blanks and of the rules' dashes to write from, so that padding
+// and rules cost no fill.
 constexpr size_t k_blank_run = 128;
-constexpr auto k_blanks = [] {
+constexpr std::array<char, k_blank_run> run_of(char c) {
   std::array<char, k_blank_run> run{};
-  for (char& c : run) c = ' ';
+  for (char& r : run) r = c;
   return run;
-}();
+}
+constexpr auto k_blanks = run_of(' ');
+constexpr auto k_dashes = run_of('-');
+
+// Whether a byte of the text is 128 or above: only those change in UTF-8.
+bool has_high_byte(const char* data, size_t size) {
+  constexpr uint64_t k_high_bits = 0x8080808080808080;
+  size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t piece;
+    memcpy(&piece, data + i, 8);
+    if (piece & k_high_bits) return true;
+  }
+  for (; i < size; ++i) {
+    if (static_cast<unsigned char>(data[i]) >= 128) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 Output::Output(int fd, bool write_through, bool utf8_terminal)
     : fd_(fd),
       write_through_(write_through),
-      utf8_(utf8_terminal),
-      buffered_(!write_through && !utf8_terminal),
-      buffer_(std::make_unique<char[]>(k_buffer_size)) {}
+      buffer_(std::make_unique_for_overwrite<char[]>(k_buffer_size)) {
+  set_glyphs(utf8_terminal ? code_page_437() : nullptr);
+}
+
+void Output::set_glyphs(const CodePage* page) {
+  if (collect_) return;
+  glyphs_ = page;
+  buffered_ = !write_through_ && glyphs_ == nullptr;
+}
 
 Output::Output() : collect_(true) {}
 
@@ -42,9 +69,9 @@ void Output::append_slowly(const char* data, size_t size) {
     return;
   }
   check_signals();
-  if (utf8_) {
+  if (glyphs_ && has_high_byte(data, size)) {
     transcoded_.clear();
-    append_cp437_as_utf8(transcoded_, std::string_view(data, size));
+    glyphs_->append_utf8(transcoded_, std::string_view(data, size));
     data = transcoded_.data();
     size = transcoded_.size();
   }
@@ -70,9 +97,13 @@ void Output::repeat(char c, long n) {
     write_blanks(n);
     return;
   }
-  char run[k_blank_run];
-  const size_t piece = std::min(static_cast<size_t>(n), sizeof run);
-  memset(run, c, piece);
+  char filled[k_blank_run];
+  const char* run = k_dashes.data();
+  const size_t piece = std::min(static_cast<size_t>(n), k_blank_run);
+  if (c != '-') {
+    memset(filled, c, piece);
+    run = filled;
+  }
   while (n > 0) {
     const size_t k = std::min(static_cast<size_t>(n), piece);
     append(run, k);

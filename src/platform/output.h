@@ -2,9 +2,10 @@
 
 // Output: the one way report text leaves the program. A large buffer over a
 // descriptor (standard output), written through when that is a terminal and
-// fully buffered otherwise. Bytes 128-255 are shown as their code page 437
-// glyphs only when the descriptor is a terminal with a UTF-8 locale. A failed
-// write ends the run with "Error writing report" and the system's text.
+// fully buffered otherwise. Bytes 128-255 can be written as the UTF-8 text of
+// their glyphs in a code page (a UTF-8 terminal, or a report asked for in
+// UTF-8); otherwise they are written as they are. A failed write ends the run
+// with "Error writing report" and the system's text.
 //
 // For tests an Output can collect everything into a string instead.
 
@@ -16,10 +17,13 @@
 
 #include "platform/signals.h"
 
+class CodePage;
+
 class Output {
  public:
   // Writes to `fd`. `write_through`: every write reaches the descriptor at
-  // once (the terminal case). `utf8_terminal`: translate code page 437 to UTF-8.
+  // once (the terminal case). `utf8_terminal`: write the glyphs of code page
+  // 437 (see set_glyphs).
   Output(int fd, bool write_through, bool utf8_terminal);
 
   // Collects into a string (see text()); nothing is written anywhere.
@@ -38,6 +42,11 @@ class Output {
   // Writes `n` copies of `c`; nothing when n <= 0.
   void repeat(char c, long n);
   void printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+  // From now on bytes 128-255 are written as the UTF-8 text of their glyphs
+  // in `page`; null: as they are. Bytes below 128 are always written as
+  // they are.
+  void set_glyphs(const CodePage* page);
 
   // Writes out everything buffered. A failure ends the run (see above).
   void flush();
@@ -70,12 +79,12 @@ class Output {
   int fd_ = -1;
   bool collect_ = false;
   bool write_through_ = false;
-  bool utf8_ = false;
+  const CodePage* glyphs_ = nullptr;  // null: no translation
   bool buffered_ = false;   // written to fd_, not through, no translation
   // What is waiting to be written: the first used_ bytes of buffer_. Plain
   // storage, so that the many short writes of a report cost a copy each.
   std::unique_ptr<char[]> buffer_;
   size_t used_ = 0;
-  std::string transcoded_;  // one write in UTF-8 (utf8_ only)
+  std::string transcoded_;  // one write in UTF-8 (glyphs_ only)
   std::string collected_;
 };

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_console.h"
+#include "platform/code_page.h"
 #include "platform/cp437.h"
 #include "platform/exit.h"
 #include "platform/signals.h"
@@ -78,6 +79,29 @@ TEST(Output, BufferedUntilFlushedToAPipe) {
     Output out(fds[1], true, true);  // a UTF-8 terminal
     out.write("\xB3");
     EXPECT_EQ(drain(fds[0]), "\xE2\x94\x82");
+  }
+  close(fds[0]);
+  close(fds[1]);
+}
+
+// The glyphs of another code page, buffered to a pipe (a report asked for in
+// UTF-8), and back to the bytes as they are; form feeds and line ends pass.
+TEST(Output, GlyphsOfTheChosenCodePage) {
+  const std::optional<CodePage> cp866 = CodePage::open(866);
+  if (!cp866) GTEST_SKIP() << "iconv has no CP866";
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  {
+    Output out(fds[1], false, false);
+    out.set_glyphs(&*cp866);
+    out.write("\x80\xB3\f\n");
+    out.blanks(2);
+    out.flush();
+    EXPECT_EQ(drain(fds[0]), "\xD0\x90\xE2\x94\x82\f\n  ");  // Cyrillic A, vertical line
+    out.set_glyphs(nullptr);
+    out.write("\x80");
+    out.flush();
+    EXPECT_EQ(drain(fds[0]), "\x80");
   }
   close(fds[0]);
   close(fds[1]);

@@ -19,9 +19,10 @@
 #include "platform/map_guard.h"
 #include "platform/terminal.h"
 
+volatile sig_atomic_t g_ending_signal = 0;
+
 namespace {
 
-volatile sig_atomic_t g_signal = 0;
 int g_wake[2] = {-1, -1};  // self-pipe: the handlers write, waits watch the read end
 
 // Standard output and standard error after an ending signal. For a pipe, a
@@ -92,12 +93,12 @@ void on_ending_signal(int sig) {
   const int saved = errno;
   restore_terminal_mode();
   stop_blocking_writes();
-  if (sig == SIGINT && g_signal == 0) {
+  if (sig == SIGINT && g_ending_signal == 0) {
     static const char k_message[] = "Control-Break hit.  Aborting Program ...\n";
     ssize_t ignored = write(2, k_message, sizeof k_message - 1);
     (void)ignored;
   }
-  g_signal = sig;
+  g_ending_signal = sig;
   if (g_wake[1] >= 0) {
     char byte = 1;
     ssize_t ignored = write(g_wake[1], &byte, 1);
@@ -185,21 +186,17 @@ void restore_descriptor_flags() {
   }
 }
 
-bool signal_pending() { return g_signal != 0; }
-
-void check_signals() {
-  if (g_signal != 0) exit_run(1);
-}
+void end_run_on_signal() { exit_run(1); }
 
 int signal_wake_fd() { return g_wake[0]; }
 
 bool wait_writable(int fd) {
   for (;;) {
-    if (g_signal != 0) return false;
+    if (g_ending_signal != 0) return false;
     struct pollfd waits[2] = {{fd, POLLOUT, 0}, {g_wake[0], POLLIN, 0}};
     const int r = poll(waits, g_wake[0] >= 0 ? 2 : 1, -1);
     if (r < 0 && errno == EINTR) continue;
-    if (g_signal != 0) return false;
+    if (g_ending_signal != 0) return false;
     // Writable, or an error that the write will report.
     return true;
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 
 // The signals of a run.
@@ -33,11 +34,20 @@ void restore_descriptor_flags();
 // `sig` with its default action (when the handler that calls it returns).
 void end_process_by_signal(int sig);
 
-// True when an ending signal has arrived.
-bool signal_pending();
+// The flag the handlers set: the number of the ending signal, 0 before one.
+extern volatile sig_atomic_t g_ending_signal;
 
-// Ends the run with status 1 when an ending signal has arrived.
-void check_signals();
+// True when an ending signal has arrived.
+inline bool signal_pending() { return g_ending_signal != 0; }
+
+// Ends the run with status 1; for check_signals.
+[[noreturn]] void end_run_on_signal();
+
+// Ends the run with status 1 when an ending signal has arrived. Inline, as
+// the scan and the output check it for every record and every write.
+inline void check_signals() {
+  if (__builtin_expect(g_ending_signal != 0, 0)) end_run_on_signal();
+}
 
 // The read end of the self-pipe that the handlers write a byte to (-1
 // before install_signal_handlers), for waits that must wake on a signal.

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/code_page.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
@@ -112,18 +113,24 @@ class RawMode {
 class TerminalConsole : public Console {
  public:
   TerminalConsole(bool utf8, int columns, Output* report)
-      : utf8_(utf8), columns_(columns), report_(report) {}
+      : utf8_(utf8), columns_(columns), glyphs_(utf8 ? code_page_437() : nullptr),
+        report_(report) {}
 
   int columns() const override { return columns_; }
 
   void write(std::string_view text) override {
-    if (!utf8_) {
+    if (glyphs_ == nullptr) {
       write_fd(2, text.data(), text.size());
       return;
     }
     std::string shown;
-    append_cp437_as_utf8(shown, text);
+    glyphs_->append_utf8(shown, text);
     write_fd(2, shown.data(), shown.size());
+  }
+
+  // Only a UTF-8 terminal shows glyphs.
+  void set_glyphs(const CodePage* page) {
+    if (utf8_) glyphs_ = page;
   }
 
   unsigned char read_raw_key() override {
@@ -157,10 +164,16 @@ class TerminalConsole : public Console {
 
   bool utf8_;
   int columns_;
+  const CodePage* glyphs_;
   Output* report_;
   KeyReader keys_;
   int key_fd_ = -2;  // not looked for yet
 };
+
+std::unique_ptr<TerminalConsole>& installed_console() {
+  static std::unique_ptr<TerminalConsole> installed;
+  return installed;
+}
 
 }  // namespace
 
@@ -193,11 +206,14 @@ TerminalInfo start_console() {
 }
 
 void install_terminal_console(const TerminalInfo& info, Output* report) {
-  static std::unique_ptr<TerminalConsole> installed;
   auto next = std::make_unique<TerminalConsole>(info.utf8 && info.stderr_is_terminal,
                                                 info.console_columns, report);
   set_console(next.get());
-  installed = std::move(next);
+  installed_console() = std::move(next);
+}
+
+void set_console_glyphs(const CodePage* page) {
+  if (installed_console()) installed_console()->set_glyphs(page);
 }
 
 void restore_terminal_mode() {

@@ -23,10 +23,17 @@ struct TerminalInfo {
 // the TerminalInfo.
 TerminalInfo start_console();
 
-// Installs the real terminal console (console.h) for the run, translating
-// code page 437 to UTF-8 when `info.utf8`, `info.console_columns` wide.
+// Installs the real terminal console (console.h) for the run,
+// `info.console_columns` wide. On a terminal whose locale is UTF-8
+// (`info.utf8`) bytes 128-255 are shown as their code page 437 glyphs until
+// set_console_glyphs names the code page of the run.
 class Output;
+class CodePage;
 void install_terminal_console(const TerminalInfo& info, Output* report);
+
+// The code page whose glyphs the installed terminal console shows on a UTF-8
+// terminal (null: the bytes as they are). Nothing changes elsewhere.
+void set_console_glyphs(const CodePage* page);
 
 // Puts the terminal back into the mode saved by start_console, when a key
 // read has it in raw mode. Async-signal-safe.

@@ -26,12 +26,13 @@ TextReader::~TextReader() {
 // an error (error_ set).
 bool TextReader::fill() {
   if (at_end_ || error_ != 0) return false;
-  buffer_.resize(k_chunk);
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(k_chunk);
   pos_ = 0;
+  filled_ = 0;
   for (;;) {
-    long n = read_checked(fd_, buffer_.data(), k_chunk);
+    long n = read_checked(fd_, buffer_.get(), k_chunk);
     if (n > 0) {
-      buffer_.resize(static_cast<size_t>(n));
+      filled_ = static_cast<size_t>(n);
       return true;
     }
     if (n == 0) {
@@ -41,7 +42,6 @@ bool TextReader::fill() {
     error_ = errno != 0 ? errno : EIO;
     break;
   }
-  buffer_.clear();
   return false;
 }
 
@@ -52,12 +52,12 @@ TextReader::Status TextReader::read_line(std::string& line, bool* ended_by_newli
   bool seen = false;   // a character of this line (other than CR) was read
   bool cut = false;    // a NUL was seen: the rest of the line is dropped
   for (;;) {
-    if (pos_ >= buffer_.size() && !fill()) {
+    if (pos_ >= filled_ && !fill()) {
       if (error_ != 0) return Status::error;
       return seen ? Status::line : Status::end;
     }
-    const char* begin = buffer_.data() + pos_;
-    const char* stop = buffer_.data() + buffer_.size();
+    const char* begin = buffer_.get() + pos_;
+    const char* stop = buffer_.get() + filled_;
     const char* p = begin;
     while (p < stop && *p != '\n' && *p != '\r' && *p != '\0' && *p != k_control_z) ++p;
     if (p > begin) {
@@ -79,7 +79,7 @@ TextReader::Status TextReader::read_line(std::string& line, bool* ended_by_newli
         return Status::line;
       default:  // Control-Z: nothing after it is read
         at_end_ = true;
-        buffer_.clear();
+        filled_ = 0;
         pos_ = 0;
         return seen ? Status::line : Status::end;
     }

@@ -5,6 +5,7 @@
 // the text of its line (what follows it on that line is not seen). Lines of
 // any length are read whole.
 
+#include <memory>
 #include <string>
 
 class TextReader {
@@ -32,6 +33,9 @@ class TextReader {
   bool owns_;
   bool at_end_ = false;
   int error_ = 0;
-  std::string buffer_;
+  // The chunk read last: its first filled_ bytes; taken when first needed
+  // and not cleared, as most texts are far shorter than a chunk.
+  std::unique_ptr<char[]> buffer_;
+  size_t filled_ = 0;
   size_t pos_ = 0;
 };

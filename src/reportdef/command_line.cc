@@ -52,10 +52,21 @@ int parse_command_line(const std::vector<std::string>& args, bool stdout_is_cons
     }
   }
 
+  // An export with no field named has a column for every field. It lays
+  // nothing out on a page, so a layout too wide for it does not matter.
+  const bool exporting = report.long_options.export_format != ExportFormat::none;
+  if (exporting && report.fields.empty()) {
+    for (size_t i = 0; i < report.primary.fields.size(); ++i) {
+      ReportField field;
+      field.field_index = static_cast<int>(i);
+      field.display_width = report.primary.fields[i].length;
+      report.fields.push_back(std::move(field));
+    }
+  }
   const int count = report.report_field_count();
   if (count > 0) {
     check_report_fields(report);
-    if (report.settings.detail_mode) plan_detail_layout(report);
+    if (report.settings.detail_mode && !exporting) plan_detail_layout(report);
     // Without report fields there is no primary key to check the related
     // key against; the run ends with the structure listing anyway.
     if (report.related_field_count > 0) check_related_key(report);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "db/database.h"
+#include "platform/code_page.h"
 #include "reportdef/long_options.h"
 #include "select/criteria.h"
 
@@ -89,6 +90,12 @@ struct ReportDefinition {
   SelectionList selection;
   // The "--" words of the command line.
   LongOptions long_options;
+  // The code page of the databases' text; none when iconv cannot open the
+  // default one (bytes are then shown as they are).
+  std::optional<CodePage> code_page;
+  // --sum: the summed fields, as indices in the primary field table, in the
+  // order named (a field named twice is there twice).
+  std::vector<int> sum_fields;
 
   int report_field_count() const { return static_cast<int>(fields.size()); }
 };

@@ -46,8 +46,7 @@ void apply_key_option(ReportSettings& s, std::string_view word, char letter) {
 
 // /E, /I and /N after a field name belong to that field (`field`, null when
 // no field came before).
-void apply_field_option(ReportSettings& s, ReportField* field, std::string_view word,
-                        char letter) {
+void apply_field_option(ReportSettings& s, ReportField* field, std::string_view word, char letter) {
   const std::string_view rest = word.size() > 2 ? word.substr(2) : std::string_view();
   switch (letter) {
     case 'E':
@@ -107,9 +106,7 @@ void apply_number_option(ReportDefinition& report, std::string_view word, char l
         s.page_width = n;
       }
       break;
-    case 'L':
-      report.page.lines_per_page = n;
-      break;
+    case 'L': report.page.lines_per_page = n; break;
     default:  // 'M'
       s.left_margin = n;
       break;
@@ -141,31 +138,23 @@ bool apply_switch(ReportDefinition& report, char letter) {
 
 }  // namespace
 
-bool apply_option(ReportDefinition& report, std::string_view word, const std::string* next,
-                  int k) {
+bool apply_option(ReportDefinition& report, std::string_view word, const std::string* next, int k) {
   ReportSettings& s = report.settings;
   const char letter = upper_ascii(char_at(word, 1));
-  ReportField* field = k >= 0 && k < report.report_field_count()
-                           ? &report.fields[static_cast<size_t>(k)]
-                           : nullptr;
+  ReportField* field =
+      k >= 0 && k < report.report_field_count() ? &report.fields[static_cast<size_t>(k)] : nullptr;
   switch (letter) {
     case '1':
-    case '2':
-      apply_key_option(s, word, letter);
-      break;
+    case '2': apply_key_option(s, word, letter); break;
     case 'E':
     case 'I':
-    case 'N':
-      apply_field_option(s, field, word, letter);
-      break;
+    case 'N': apply_field_option(s, field, word, letter); break;
     case 'T':
       return apply_title_option(s, word.size() > 2 ? word.substr(2) : std::string_view(), next);
     case 'A':
     case 'W':
     case 'L':
-    case 'M':
-      apply_number_option(report, word, letter);
-      break;
+    case 'M': apply_number_option(report, word, letter); break;
     default:
       if (!apply_switch(report, letter)) invalid_option(word);
       break;
@@ -205,4 +194,3 @@ bool add_report_field(ReportDefinition& report, std::string_view word, const std
   report.fields.push_back(std::move(field));
   return took_next;
 }
-

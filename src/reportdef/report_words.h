@@ -11,8 +11,7 @@
 // One option word; `next` is the following word or null; `k` the index of
 // the most recently added report field (-1 when none). True when `next` was
 // taken as the title.
-bool apply_option(ReportDefinition& report, std::string_view word, const std::string* next,
-                  int k);
+bool apply_option(ReportDefinition& report, std::string_view word, const std::string* next, int k);
 
 // One field word; `next` as above. True when `next` was taken as the label.
 bool add_report_field(ReportDefinition& report, std::string_view word, const std::string* next);

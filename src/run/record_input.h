@@ -52,6 +52,16 @@ class RecordInput {
     return false;
   }
 
+  // Asks the memory for record `number` where it lies in the map (only a
+  // hint; nothing is read). Inline by force: GCC takes a function that only
+  // prefetches for one without effect and drops the calls to it.
+  [[gnu::always_inline]] void prefetch(uint16_t number) const {
+    if (const char* in_map = records_in_place_ ? record_in_map(map_, db_, size_, number) : nullptr) {
+      __builtin_prefetch(in_map);
+      __builtin_prefetch(in_map + size_ - 1);
+    }
+  }
+
   // The bytes of a record as the scan sees them: the record buffer's size.
   size_t size() const { return buffers_.data_record.size(); }
 

@@ -20,6 +20,30 @@
 #include "reportdef/report_definition.h"
 #include "writer/scan_state.h"
 
+// Byte-for-byte equality, written out for the few bytes of a field or a
+// span of fields: a call to memcmp costs more than the comparison itself.
+// Sixteen bytes at a time; the last sixteen (or eight) overlap the bytes
+// before them when the length is not a multiple of that.
+inline bool equal_bytes(const char* a, const char* b, size_t n) {
+  const auto differ = [a, b](size_t at) {
+    uint64_t x, y;
+    memcpy(&x, a + at, 8);
+    memcpy(&y, b + at, 8);
+    return x ^ y;
+  };
+  if (n >= 16) {
+    for (size_t i = 0; i + 16 < n; i += 16) {
+      if ((differ(i) | differ(i + 8)) != 0) return false;
+    }
+    return (differ(n - 16) | differ(n - 8)) == 0;
+  }
+  if (n >= 8) return (differ(0) | differ(n - 8)) == 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 class RecordValues {
  public:
   // `compared`: the report fields whose changes close groups (the levels);
@@ -39,8 +63,7 @@ class RecordValues {
   int take(const char* record) {
     // The common case inline: the record holds the span as the record
     // before did, so nothing changed and no LAST needs replacing.
-    as_before_ = in_step_ && memcmp(record + span_begin_, previous_span_.data(),
-                                    previous_span_.size()) == 0;
+    as_before_ = as_before(record);
     return as_before_ ? compared_ : take_changed(record);
   }
 
@@ -52,12 +75,30 @@ class RecordValues {
     return take_changed(record);
   }
 
+  // The report fields' values of a record one after the other, each as
+  // take() copies it (its bytes up to the first NUL, NUL-filled to the
+  // field's length): row_size() bytes. A sorted scan keeps these rows.
+  size_t row_size() const { return row_size_; }
+  void copy_row(const char* record, char* row) const;
+
+  // From here on take() is handed rows made by copy_row, not records.
+  void take_rows();
+
   // After take(): the bytes of the level's value differ from its LAST.
   bool last_differs(int level) const {
     return !as_before_ && !same_bytes_[static_cast<size_t>(level)];
   }
 
+  // `record` holds the report fields' bytes as the record before did, so a
+  // take() of it would change nothing: no value, no LAST, no level.
+  bool as_before(const char* record) const {
+    return in_step_ && same_span(record + span_begin_);
+  }
+
  private:
+  bool same_span(const char* span) const {
+    return equal_bytes(span, previous_span_.data(), previous_span_.size());
+  }
   int take_changed(const char* record);
 
   std::vector<FieldValues>& values_;
@@ -67,6 +108,7 @@ class RecordValues {
   // them the record holds (all of them for the fields of a definition).
   std::vector<int64_t> starts_;
   std::vector<size_t> readable_;
+  size_t row_size_ = 0;
   // The span from the first field's start to the last one's end, and its
   // bytes in the record before.
   size_t span_begin_ = 0;

@@ -6,6 +6,7 @@
 #include "run/setup.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "db/database_files.h"
@@ -13,14 +14,18 @@
 #include "db/definition_file.h"
 #include "db/structure_listing.h"
 #include "help/help.h"
+#include "platform/code_page.h"
 #include "platform/console.h"
+#include "platform/cp437.h"
 #include "platform/dos_text.h"
 #include "platform/exit.h"
 #include "platform/output.h"
+#include "platform/terminal.h"
 #include "platform/text_reader.h"
 #include "reportdef/command_line.h"
 #include "reportdef/layout.h"
 #include "select/criteria.h"
+#include "writer/sums.h"
 
 namespace {
 
@@ -52,6 +57,41 @@ void allocate_value(std::string& buffer, const FieldDef& def, size_t record_size
   within_memory_or_fatal(failure, [&] { buffer.assign(static_cast<size_t>(held), '\0'); });
 }
 
+// The code page of the databases' text: the last --codepage=N, else the
+// variable RONDAX_CODEPAGE when it is set and not empty, else 437. A named
+// code page that is not one of the known ones, or that iconv cannot open,
+// ends the run. 437 by default is made only when it is `needed`: its table
+// costs iconv a conversion of every byte, and without a UTF-8 terminal,
+// --utf8 or an export nothing reads it.
+std::optional<CodePage> choose_code_page(const LongOptions& options, bool needed) {
+  const std::optional<NamedCodePage> named = named_code_page(options.code_page);
+  if (!named) {
+    if (!needed) return std::nullopt;
+    const CodePage* page = code_page_437();
+    return page ? std::optional<CodePage>(*page) : std::nullopt;
+  }
+  const std::string& typed = named->typed;
+  std::optional<CodePage> page;
+  if (const std::optional<int> number = parse_code_page(typed)) page = CodePage::open(*number);
+  if (!page) {
+    console_printf("Unknown code page: %s\n", typed.c_str());
+    exit_run(1);
+  }
+  return page;
+}
+
+// Who shows bytes 128-255 as the code page's glyphs: the console on a UTF-8
+// terminal; standard output on a UTF-8 terminal or under --utf8, except for an
+// export, which is UTF-8 already.
+void show_glyphs(const ReportDefinition& report, const TerminalInfo& terminal, Output& out) {
+  const CodePage* page = report.code_page ? &*report.code_page : nullptr;
+  set_console_glyphs(page);
+  const LongOptions& options = report.long_options;
+  const bool utf8 = options.utf8 || (terminal.stdout_is_terminal && terminal.utf8);
+  const bool exporting = options.export_format != ExportFormat::none;
+  out.set_glyphs(utf8 && !exporting ? page : nullptr);
+}
+
 }  // namespace
 
 void run_setup(const std::vector<std::string>& args, const TerminalInfo& terminal,
@@ -60,6 +100,12 @@ void run_setup(const std::vector<std::string>& args, const TerminalInfo& termina
   for (const std::string& word : report.long_options.invalid) {
     console_printf("Invalid option: %s\n", word.c_str());
   }
+  const LongOptions& options = report.long_options;
+  const bool utf8_terminal =
+      terminal.utf8 && (terminal.stderr_is_terminal || terminal.stdout_is_terminal);
+  report.code_page = choose_code_page(
+      options, utf8_terminal || options.utf8 || options.export_format != ExportFormat::none);
+  show_glyphs(report, terminal, out);
   if (args.size() < 2) {
     show_usage();
     exit_run(1);
@@ -85,6 +131,12 @@ void run_setup(const std::vector<std::string>& args, const TerminalInfo& termina
   db.name = name;
   db.file_base = base;
   disable_translation_without_descriptions(db);
+
+  const SumFieldLookup sums = look_up_sum_fields(db.fields, report.long_options.sum_names);
+  for (const std::string& unmatched : sums.unmatched) {
+    console_printf("%s does not match a field's name in the database\n", unmatched.c_str());
+  }
+  report.sum_fields = sums.fields;
 
   const int count = parse_command_line(args, terminal.stdout_is_terminal, report,
                                        console_page_lines(terminal.stdout_rows));

@@ -10,6 +10,8 @@
 #include "writer/detail.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "platform/output.h"
@@ -51,14 +53,86 @@ void append_detail_value(const ReportDefinition& report, const ReportField& fiel
                          const std::string& value, std::string& line) {
   const ReportSettings& s = report.settings;
   const size_t begin = line.size();
-  append_field_value(line, report.primary, field.field_index, value_text(value),
-                     s.tilde_inversion, s.trailing_blanks, 0);
+  append_field_value(line, report.primary, field.field_index, value_text(value), s.tilde_inversion,
+                     s.trailing_blanks, 0);
   const bool category =
       field.field_index >= 0 && field.field_index == report.primary.category_field;
   if (category && s.trailing_blanks) {
     const size_t width = static_cast<size_t>(std::max(0, field.display_width));
     if (line.size() - begin < width) line.resize(begin + width, ' ');
   }
+}
+
+// Copies the `n` bytes of `from` to `to` and says whether they held neither
+// a NUL nor a '~'. Eight bytes at a time, the last eight overlapping the
+// words before them (see plain_bytes).
+bool copy_plain(char* to, const char* from, size_t n) {
+  if (n < 8) {
+    if (n < 4) {
+      bool plain = true;
+      for (size_t i = 0; i < n; ++i) {
+        to[i] = from[i];
+        plain = plain && from[i] != '\0' && from[i] != '~';
+      }
+      return plain;
+    }
+    // Two words of four, overlapping.
+    uint32_t x, y;
+    memcpy(&x, from, 4);
+    memcpy(&y, from + n - 4, 4);
+    memcpy(to, &x, 4);
+    memcpy(to + n - 4, &y, 4);
+    return plain_bytes(from, n);
+  }
+  constexpr uint64_t k_ones = 0x0101010101010101;
+  constexpr uint64_t k_highs = 0x8080808080808080;
+  constexpr uint64_t k_tildes = k_ones * '~';
+  uint64_t found = 0;
+  for (size_t i = 0;; i += 8) {
+    const size_t at = i + 8 < n ? i : n - 8;
+    uint64_t x;
+    memcpy(&x, from + at, 8);
+    memcpy(to + at, &x, 8);
+    const uint64_t y = x ^ k_tildes;
+    found |= ((x - k_ones) & ~x) | ((y - k_ones) & ~y);
+    if (at == n - 8) break;
+  }
+  return (found & k_highs) == 0;
+}
+
+// The line group of report fields [first, end) as most records fill it:
+// the trailing blanks kept, no field the translated category, no value
+// holding a NUL or a '~'. Each value is then written as stored, so the
+// group's text is its indents, values and separators, copied in one go.
+// False, with the line as it was, when the group is not such a group.
+bool append_plain_group(const ReportDefinition& report, const ScanState& state, int first,
+                        int end, std::string& line) {
+  if (!report.settings.trailing_blanks) return false;
+  const int category_field = report.primary.category_field;
+  size_t length = 0;
+  for (int i = first; i < end; ++i) {
+    const ReportField& field = report.fields[static_cast<size_t>(i)];
+    if (category_field >= 0 && field.field_index == category_field) return false;
+    length += static_cast<size_t>(std::max(0, field.indent)) +
+              state.values[static_cast<size_t>(i)].current.size() +
+              (i + 1 < end && field.separator != k_separator_none ? 1 : 0);
+  }
+  // Blanks first: the indents are then in place.
+  const size_t at = line.size();
+  line.append(length, ' ');
+  char* to = line.data() + at;
+  for (int i = first; i < end; ++i) {
+    const ReportField& field = report.fields[static_cast<size_t>(i)];
+    to += static_cast<size_t>(std::max(0, field.indent));
+    const std::string& value = state.values[static_cast<size_t>(i)].current;
+    if (!copy_plain(to, value.data(), value.size())) {
+      line.resize(at);
+      return false;
+    }
+    to += value.size();
+    if (i + 1 < end && field.separator != k_separator_none) *to++ = static_cast<char>(field.separator);
+  }
+  return true;
 }
 
 }  // namespace
@@ -72,34 +146,37 @@ void build_detail_line(const ReportDefinition& report, ScanState& state, Output&
   const size_t next_start = last_slot ? 0 : slot_start(s, slot + 1);
   const int field_count = report.report_field_count();
 
+  // Line group by line group; the last field always ends its group.
   size_t group = 0;
-  bool group_open = false;
-  for (int i = std::max(0, s.key_count); i < field_count; ++i) {
+  for (int first = std::max(0, s.key_count); first < field_count; ++group) {
+    int end = first;
+    while (end < field_count - 1 &&
+           report.fields[static_cast<size_t>(end)].separator != k_separator_newline) {
+      ++end;
+    }
+    ++end;
     if (state.detail_lines.size() <= group) state.detail_lines.resize(group + 1);
     std::string& line = state.detail_lines[group];
-    if (!group_open) {
-      // Slot 0 begins a new set of lines; a later slot begins where the
-      // slot before it ended, at its own column at the earliest.
-      if (slot == 0) line.clear();
-      if (line.size() < start) line.resize(start, ' ');
-      group_open = true;
-    }
-    const ReportField& field = report.fields[static_cast<size_t>(i)];
-    line.append(static_cast<size_t>(std::max(0, field.indent)), ' ');
-    append_detail_value(report, field, state.values[static_cast<size_t>(i)].current, line);
-
-    // The last field always ends its line group.
-    if (field.separator == k_separator_newline || i == field_count - 1) {
-      if (last_slot) {
-        write_line(report, state.page, out, line);
-      } else if (line.size() < next_start) {
-        line.resize(next_start, ' ');
+    // Slot 0 begins a new set of lines; a later slot begins where the slot
+    // before it ended, at its own column at the earliest.
+    if (slot == 0) line.clear();
+    if (line.size() < start) line.resize(start, ' ');
+    if (!append_plain_group(report, state, first, end, line)) {
+      for (int i = first; i < end; ++i) {
+        const ReportField& field = report.fields[static_cast<size_t>(i)];
+        line.append(static_cast<size_t>(std::max(0, field.indent)), ' ');
+        append_detail_value(report, field, state.values[static_cast<size_t>(i)].current, line);
+        if (i + 1 < end && field.separator != k_separator_none) {
+          line += static_cast<char>(field.separator);
+        }
       }
-      ++group;
-      group_open = false;
-    } else if (field.separator != k_separator_none) {
-      line += static_cast<char>(field.separator);
     }
+    if (last_slot) {
+      write_line(report, state.page, out, line);
+    } else if (line.size() < next_start) {
+      line.resize(next_start, ' ');
+    }
+    first = end;
   }
   state.current_slot = (slot + 1) % slots;
 }

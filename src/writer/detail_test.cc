@@ -18,49 +18,38 @@ struct FieldSpec {
   int length;
   int indent;
   int separator = k_separator_none;
-  int display_width = 0;  // 0: the length
+  int display_width = 0;  // a CATEGORY# field: the widest description
 };
 
-// A detail report over the fields given (no key fields), with line groups and
-// slots laid out as the planning does for them.
-TestReport detail_report(const std::vector<FieldSpec>& specs, int across, int page_width) {
-  TestReport r;
-  r.def.settings.detail_mode = true;
-  r.def.settings.records_across = across;
-  r.def.settings.page_width = page_width;
-  r.def.page.lines_per_page = 0;
-  int64_t start = 0;
-  int group_width = 0;
-  int widest = 0;
-  r.def.settings.line_group_starts = {0};
-  for (size_t i = 0; i < specs.size(); ++i) {
-    const FieldSpec& spec = specs[i];
-    r.def.primary.fields.push_back({spec.name, start, spec.length});
-    start += spec.length;
-    ReportField f;
-    f.field_index = static_cast<int>(i);
-    f.indent = spec.indent;
-    f.separator = i + 1 == specs.size() ? k_separator_newline : spec.separator;
-    f.display_width = spec.display_width ? spec.display_width : spec.length;
-    r.def.fields.push_back(f);
-    group_width += f.indent + f.display_width;
-    if (f.separator == k_separator_newline) {
-      widest = std::max(widest, group_width);
-      group_width = 0;
-      ++r.def.settings.line_group_count;
-      r.def.settings.line_group_starts.push_back(static_cast<int>(i) + 1);
+// A detail report (/D) over the fields given, with the `options` words, made
+// by the parser from the words a user would type: the line groups and slots
+// are the planner's. An endless page.
+TestReport detail_report(const std::vector<FieldSpec>& specs, int across, int page_width,
+                         const std::vector<std::string>& options = {}) {
+  std::vector<TestFieldDef> fields;
+  std::vector<std::string> words = {"/D", "/A" + std::to_string(across),
+                                    "/W" + std::to_string(page_width)};
+  words.insert(words.end(), options.begin(), options.end());
+  for (const FieldSpec& spec : specs) {
+    fields.push_back({spec.name, spec.length});
+    words.push_back(spec.name);
+    words.push_back("/I" + std::to_string(spec.indent));
+    if (spec.separator == k_separator_newline) {
+      words.push_back("/N");
+    } else if (spec.separator != k_separator_none) {
+      words.push_back(std::string("/E") + static_cast<char>(spec.separator));
     }
   }
-  r.def.primary.record_length = start + 1;
-  ReportSettings& s = r.def.settings;
-  s.slot_width = widest;
-  int rest = page_width - widest * across;
-  s.slot_gap = across == 1 ? rest : rest / (across - 1);
-  s.slot_columns = {0};
-  for (int k = 1; k < across; ++k) s.slot_columns.push_back(s.slot_columns.back() + widest + s.slot_gap);
-  s.slot_columns.push_back(s.slot_columns.back() + widest);
-  r.state.detail_lines.assign(static_cast<size_t>(s.line_group_count), std::string());
-  r.state.values.resize(r.def.fields.size());
+  Database db = fields_database(fields);
+  for (size_t i = 0; i < specs.size(); ++i) {
+    if (specs[i].display_width > 0) {
+      db.category_field = static_cast<int>(i);
+      db.widest_description = specs[i].display_width;
+    }
+  }
+  TestReport r = parsed_report(db, words);
+  r.def.page.lines_per_page = 0;
+  r.state.detail_lines.assign(static_cast<size_t>(r.def.settings.line_group_count), std::string());
   return r;
 }
 
@@ -83,8 +72,7 @@ void add_record(TestReport& r, Output& out, const std::vector<std::string>& valu
 std::string blanks(size_t n) { return std::string(n, ' '); }
 
 TEST(DetailLines, OneAcrossWritesEachRecordWithTheMargin) {
-  TestReport r = detail_report({{"NAME", 10, 2}, {"CITY", 8, 2}}, 1, 79);
-  r.def.settings.left_margin = 3;
+  TestReport r = detail_report({{"NAME", 10, 2}, {"CITY", 8, 2}}, 1, 79, {"/M3"});
   r.state.page.lines_used = 4;
   Output out;
   add_record(r, out, {"Smith~John", "Boston"});
@@ -141,18 +129,15 @@ TEST(DetailLines, BlankLineGroupIsNeitherWrittenNorCounted) {
 TEST(DetailLines, SeparatorFollowsTrailingBlanksOrTrimmedValue) {
   struct Case {
     const char* label;
-    bool trailing_blanks;
-    bool tilde_inversion;
+    std::vector<std::string> options;
     std::string expected;
   } cases[] = {
-      {"full width", true, true, "Lee B  , X   \n"},
-      {"/B", false, true, "Lee B, X\n"},
-      {"/~", true, false, "B~Lee  , X   \n"},
+      {"full width", {}, "Lee B  , X   \n"},
+      {"/B", {"/B"}, "Lee B, X\n"},
+      {"/~", {"/~"}, "B~Lee  , X   \n"},
   };
   for (const Case& c : cases) {
-    TestReport r = detail_report({{"NAME", 7, 0, ','}, {"CODE", 4, 1}}, 1, 79);
-    r.def.settings.trailing_blanks = c.trailing_blanks;
-    r.def.settings.tilde_inversion = c.tilde_inversion;
+    TestReport r = detail_report({{"NAME", 7, 0, ','}, {"CODE", 4, 1}}, 1, 79, c.options);
     Output out;
     add_record(r, out, {"B~Lee", "X"});
     EXPECT_EQ(out.text(), c.expected) << c.label;
@@ -172,11 +157,11 @@ TEST(DetailLines, CategoryValuesKeepTheDisplayWidthUnlessB) {
       {"no description under /B", "7", false, "Ann 7 Rome\n"},
   };
   for (const Case& c : cases) {
-    TestReport r =
-        detail_report({{"NAME", 4, 0}, {"CATEGORY#", 2, 1, k_separator_none, 12}, {"CITY", 4, 1}}, 1, 79);
-    r.def.primary.category_field = 1;
+    TestReport r = detail_report(
+        {{"NAME", 4, 0}, {"CATEGORY#", 2, 1, k_separator_none, 12}, {"CITY", 4, 1}}, 1, 79,
+        c.trailing_blanks ? std::vector<std::string>{} : std::vector<std::string>{"/B"});
+    ASSERT_EQ(r.def.fields[1].display_width, 12);
     r.def.primary.categories.descriptions[3] = "Blue";
-    r.def.settings.trailing_blanks = c.trailing_blanks;
     Output out;
     add_record(r, out, {"Ann", c.code, "Rome"});
     EXPECT_EQ(out.text(), c.expected) << c.label;
@@ -184,10 +169,9 @@ TEST(DetailLines, CategoryValuesKeepTheDisplayWidthUnlessB) {
 }
 
 TEST(DetailLines, TwoAcrossSlotsStartAtColumnsZeroAndFifty) {
-  TestReport r = detail_report({{"NAME", 10, 2}, {"STREET", 15, 2}}, 2, 79);
+  TestReport r = detail_report({{"NAME", 10, 2}, {"STREET", 15, 2}}, 2, 79, {"/M2"});
   ASSERT_EQ(r.def.settings.slot_width, 29);
   ASSERT_EQ(r.def.settings.slot_gap, 21);
-  r.def.settings.left_margin = 2;
   Output out;
   add_record(r, out, {"Alpha", "Main"});
   EXPECT_EQ(out.text(), "");
@@ -199,11 +183,19 @@ TEST(DetailLines, TwoAcrossSlotsStartAtColumnsZeroAndFifty) {
 }
 
 TEST(DetailLines, RecordPastThePageWidthIsWrittenWhole) {
-  TestReport r = detail_report({{"TEXT", 30, 2}}, 1, 10);
+  // Ten one-byte fields fill the 10 columns of the page; their separators
+  // are not planned for and run the line to 19.
+  std::vector<FieldSpec> specs;
+  std::vector<std::string> values;
+  for (char name = 'A'; name <= 'J'; ++name) {
+    specs.push_back({std::string(1, name), 1, 0, name == 'J' ? k_separator_none : ','});
+    values.push_back(std::string(1, static_cast<char>(name - 'A' + 'a')));
+  }
+  TestReport r = detail_report(specs, 1, 10);
+  ASSERT_EQ(r.def.settings.slot_width, 10);
   Output out;
-  const std::string value = "abcdefghijklmnopqrstuvwxyz0123";
-  add_record(r, out, {value});
-  EXPECT_EQ(out.text(), "  " + value + "\n");
+  add_record(r, out, values);
+  EXPECT_EQ(out.text(), "a,b,c,d,e,f,g,h,i,j\n");
 }
 
 TEST(DetailLines, OverflowingSlotIsFollowedRightAfterIt) {
@@ -222,9 +214,10 @@ TEST(DetailLines, OverflowingSlotIsFollowedRightAfterIt) {
        "AAAA,BBBBC,D    E,F\n"},
   };
   for (const Case& c : cases) {
-    TestReport r = detail_report({{"A", 4, 0, ','}, {"B", 4, 0}}, 3, 24);
+    TestReport r = detail_report({{"A", 4, 0, ','}, {"B", 4, 0}}, 3, 24,
+                                 c.trailing_blanks ? std::vector<std::string>{}
+                                                   : std::vector<std::string>{"/B"});
     ASSERT_EQ(r.def.settings.slot_gap, 0);
-    r.def.settings.trailing_blanks = c.trailing_blanks;
     Output out;
     for (const auto& record : c.records) add_record(r, out, record);
     EXPECT_EQ(out.text(), c.expected) << c.label;
@@ -232,11 +225,31 @@ TEST(DetailLines, OverflowingSlotIsFollowedRightAfterIt) {
 }
 
 TEST(DetailLines, KeyFieldsAreNotWritten) {
-  TestReport r = detail_report({{"REGION", 5, 0}, {"NAME", 4, 2}}, 1, 79);
-  r.def.settings.key_count = 1;
+  TestReport r = detail_report({{"REGION", 5, 0}, {"NAME", 4, 2}}, 1, 79, {"/1"});
   Output out;
   add_record(r, out, {"North", "Ann"});
   EXPECT_EQ(out.text(), "  Ann \n");
+}
+
+// A line group whose values are all plain is copied as stored; a group with
+// a '~' or a NUL in one of its values, even after plain ones, takes the value
+// rules for the whole group, and the slot next to it keeps its column.
+TEST(DetailLines, GroupsWithTildeOrNulAmongPlainOnes) {
+  // Group widths 22 and 7: slots of 22 columns, the second at column 38.
+  TestReport r = detail_report(
+      {{"NAME", 10, 2}, {"CITY", 8, 2, k_separator_newline}, {"NOTE", 6, 1}}, 2, 60);
+  Output out;
+  add_record(r, out, {"Smith", "Boston", "ok"});
+  add_record(r, out, {"Lee~Ann", std::string("Ro\0me", 5), "a~b"});
+  EXPECT_EQ(out.text(), "  Smith       Boston  " + blanks(16) + "  Ann Lee     Ro\n" +
+                            " ok    " + blanks(31) + " b a   \n");
+  // The same under /B: trimmed values, no plain group.
+  r.def.settings.trailing_blanks = false;
+  out.clear_text();
+  add_record(r, out, {"Smith", "Boston", "ok"});
+  add_record(r, out, {"Lee~Ann", "Rome", "a~b"});
+  EXPECT_EQ(out.text(), "  Smith  Boston" + blanks(38 - 15) + "  Ann Lee  Rome\n" + " ok" +
+                            blanks(38 - 3) + " b a\n");
 }
 
 }  // namespace

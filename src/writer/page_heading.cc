@@ -54,6 +54,21 @@ void print_field_into_tail(Output& out, const Database& db, int field_index, std
   out.write(part.substr(0, tilde));
 }
 
+// The bytes of field `def` (number `field_index` of `db`) in `record` when
+// they are written as stored, as most are: the trailing blanks kept, the
+// field whole in the record and not the translated category, no NUL and no
+// '~' in it. Null otherwise.
+const char* plain_field(const Database& db, int field_index, const FieldDef& def,
+                        const std::string& record, bool trailing_blanks) {
+  if (!trailing_blanks || (db.category_field >= 0 && field_index == db.category_field) ||
+      def.start < 0 || def.length < 0 ||
+      def.start + def.length > static_cast<int64_t>(record.size())) {
+    return nullptr;
+  }
+  const char* bytes = record.data() + def.start;
+  return plain_bytes(bytes, static_cast<size_t>(def.length)) ? bytes : nullptr;
+}
+
 }  // namespace
 
 void print_page_heading(const ReportDefinition& report, ScanState& state, Output& out,
@@ -120,12 +135,15 @@ void print_related_fields(const ReportDefinition& report, ScanState& state, Outp
     if (!found) {
       // The question marks of a missing record are not a category code.
       out.repeat('?', def.length);
+    } else if (const char* plain = plain_field(db, rf.field_index, def, record, s.trailing_blanks)) {
+      out.write(std::string_view(plain, static_cast<size_t>(def.length)));
     } else if (const std::string_view part = field_text(record, def);
                buffers.tail != '\0' && def.start + def.length > static_cast<int64_t>(record.size()) &&
                def.start + static_cast<int64_t>(part.size()) >= static_cast<int64_t>(record.size())) {
       const int64_t from = std::max<int64_t>(def.start, static_cast<int64_t>(record.size()));
-      print_field_into_tail(out, db, rf.field_index, part, static_cast<long>(def.start + def.length - from),
-                            s.tilde_inversion, s.trailing_blanks, width);
+      print_field_into_tail(out, db, rf.field_index, part,
+                            static_cast<long>(def.start + def.length - from), s.tilde_inversion,
+                            s.trailing_blanks, width);
     } else {
       print_field_value(out, db, rf.field_index, part, s.tilde_inversion, s.trailing_blanks, width);
     }

@@ -78,6 +78,38 @@ void terminated_text(std::string& text, std::string_view bytes, int64_t start, i
   for (; i < size; ++i) to[i] = '\0';
 }
 
+// The order of the `key.size()` bytes of `bytes` from `start`, read as a
+// terminated text (bytes outside `bytes` and after its first NUL read as
+// NUL), and `key`, a terminated text as terminated_text makes it: below 0,
+// 0 or above 0, byte by byte as unsigned. Equal exactly when holds_key.
+int compare_key(std::string_view bytes, int64_t start, std::string_view key) {
+  if (start >= 0 && start <= static_cast<int64_t>(bytes.size()) &&
+      key.size() <= bytes.size() - static_cast<size_t>(start)) {
+    // The field lies whole in `bytes`. Where both hold a NUL at the same
+    // place, both texts end there (the key is NUL-filled after its end).
+    const char* text = bytes.data() + start;
+    for (size_t i = 0; i < key.size(); ++i) {
+      const auto c = static_cast<unsigned char>(text[i]);
+      const auto k = static_cast<unsigned char>(key[i]);
+      if (c != k) return c < k ? -1 : 1;
+      if (c == 0) return 0;
+    }
+    return 0;
+  }
+  bool ended = false;
+  for (size_t i = 0; i < key.size(); ++i) {
+    const int64_t at = start + static_cast<int64_t>(i);
+    if (!ended && (at < 0 || at >= static_cast<int64_t>(bytes.size()) ||
+                   bytes[static_cast<size_t>(at)] == '\0')) {
+      ended = true;
+    }
+    const auto c = ended ? 0 : static_cast<unsigned char>(bytes[static_cast<size_t>(at)]);
+    const auto k = static_cast<unsigned char>(key[i]);
+    if (c != k) return c < k ? -1 : 1;
+  }
+  return 0;
+}
+
 [[noreturn]] void related_fatal(const Database& db, std::string_view message, int error) {
   console().write(db.name);
   console().write(":");
@@ -86,13 +118,10 @@ void terminated_text(std::string& text, std::string_view bytes, int64_t start, i
 
 // A failed read of a record that came from the positioning (an offset out of
 // range, a descriptor that cannot be positioned) rather than from the read.
-bool is_seek_error(int error) {
-  return error == EOVERFLOW || error == EINVAL || error == ESPIPE;
-}
+bool is_seek_error(int error) { return error == EOVERFLOW || error == EINVAL || error == ESPIPE; }
 
 bool key_field_valid(const ReportDefinition& report) {
-  return report.related_key_field >= 0 &&
-         report.related_key_field < report.related.field_count();
+  return report.related_key_field >= 0 && report.related_key_field < report.related.field_count();
 }
 
 // The key field's bytes that a record buffer of `record_size` bytes holds.
@@ -107,7 +136,7 @@ size_t key_size(const ReportDefinition& report, size_t record_size) {
 // (pair, record number), in index order; where the walk ended goes to
 // lookup.stop.
 std::vector<std::pair<uint16_t, uint16_t>> live_entries(const ReportDefinition& report,
-                                                         RelatedLookup& lookup) {
+                                                        RelatedLookup& lookup) {
   const Database& db = report.related;
   const size_t key_at = 2 * static_cast<size_t>(std::max(0, report.related_key_field));
   std::vector<std::pair<uint16_t, uint16_t>> live;
@@ -157,15 +186,21 @@ void prepare_related_lookup(const ReportDefinition& report, RelatedLookup& looku
   lookup = RelatedLookup();
   lookup.buffers = std::move(buffers);
   lookup.prepared = true;
-  const std::vector<std::pair<uint16_t, uint16_t>> live = live_entries(report, lookup);
+  lookup.entries = live_entries(report, lookup);
 
-  // An index of 2^31 live entries or more (a file of 8 GiB or more) ends the
-  // run as exhausted memory does: positions are 32 bits.
   lookup.key_size = key_size(report, lookup.buffers.data_record.size());
-  lookup.first_with_key = KeyTable(lookup.key_size, live.size());
+  lookup.first_with_key = KeyTable(lookup.key_size, lookup.entries.size());
+}
 
-  // Grouped by a counting sort on the pair, which keeps index order within
-  // each group: group_of_pair first counts the entries of each pair.
+namespace {
+
+// Groups the entries by a counting sort on the pair, which keeps index
+// order within each group: group_of_pair first counts the entries of each
+// pair. Done once, when the cursor first cannot answer: the tables are not
+// made (nor their pages touched) while it can.
+void group_entries(RelatedLookup& lookup) {
+  lookup.grouped = true;
+  const std::vector<std::pair<uint16_t, uint16_t>>& live = lookup.entries;
   std::vector<int32_t>& group_of_pair = lookup.group_of_pair;
   group_of_pair.assign(k_pair_count, 0);
   for (const auto& [pair, number] : live) ++group_of_pair[pair];
@@ -188,8 +223,6 @@ void prepare_related_lookup(const ReportDefinition& report, RelatedLookup& looku
     lookup.candidates[group.last++] = number;
   }
 }
-
-namespace {
 
 // The related data file as the lookups read it: records go to
 // buffers.data_record, or are used in `map` where they lie whole in it.
@@ -226,8 +259,9 @@ void read_candidate(RelatedData& data, uint16_t record_number) {
 // sorted by the field the related index is sorted by), so the next lookup
 // most often wants the group's next record: asking the memory for it now
 // lets its fetch overlap the writing of this heading. Only a hint; nothing
-// is read.
-void prefetch_next(const RelatedData& data, const RelatedLookup& lookup,
+// is read. Inlined by force: GCC takes a function that only prefetches for
+// one without effect and drops the calls to it.
+[[gnu::always_inline]] inline void prefetch_next(const RelatedData& data, const RelatedLookup& lookup,
                    const RelatedLookup::Group& group) {
   if (group.all_read()) return;
   const char* next = data.in_map(lookup.candidates[group.first + group.read]);
@@ -291,7 +325,7 @@ std::string_view whole_record(RelatedData& data, RelatedLookup& lookup, uint32_t
 // end or to a record whose read fails. Each record is read once, whatever
 // the group holds.
 uint32_t read_on(RelatedData& data, const FieldDef& key_field, RelatedLookup& lookup,
-                 RelatedLookup::Group& group, std::string_view key, bool key_longer,
+                 RelatedLookup::Group& group, std::string_view key, bool matchable,
                  uint32_t up_to = RelatedLookup::Group::k_none) {
   using Group = RelatedLookup::Group;
   std::string& text = lookup.text;
@@ -340,7 +374,7 @@ uint32_t read_on(RelatedData& data, const FieldDef& key_field, RelatedLookup& lo
     lookup.first_with_key.note(group.first, group.last, c, text);
     ++group.read;
     // Not noted before, so this is the first candidate that holds it.
-    if (text == key && !key_longer) return c;
+    if (matchable && text == key) return c;
   }
   return KeyTable::k_none;
 }
@@ -362,50 +396,114 @@ void read_as_the_walk(RelatedData& data, RelatedLookup& lookup,
   read_candidate(data, lookup.candidates[c]);
 }
 
+// The cursor asks for the record this many entries ahead of the one it
+// matched: the fetches of a few records, in an order unrelated to the file's,
+// overlap the writing of the headings before them.
+constexpr size_t k_prefetch_ahead = 4;
+
+// Asks the memory for the record of `entry` ahead of its read (only a hint;
+// nothing is read). Inlined by force: GCC takes a function that only
+// prefetches for one without effect and drops the calls to it.
+[[gnu::always_inline]] inline void prefetch_record(const RelatedData& data,
+                                                   const RelatedLookup& lookup, size_t entry) {
+  if (entry >= lookup.entries.size()) return;
+  const char* next = data.in_map(lookup.entries[entry].second);
+  if (next == nullptr) return;
+  for (size_t offset = 0; offset < data.size; offset += 64) __builtin_prefetch(next + offset);
+  __builtin_prefetch(next + data.size - 1);
+}
+
+// The lookup while the headings come in the order of the key, as they do
+// when the primary database is sorted by the field that the related index
+// is sorted by: the cursor walks the live entries in index order, and each
+// heading's record is the next one. It answers only when it is sure to give
+// what the plain scan gives. Every entry before the cursor has been passed:
+// its record lay whole in the map, and the keys of those records ascend
+// strictly, so none of them holds a key above the last one; the plain scan
+// for such a key reads them (the ones of the key's two characters) without
+// a failure and without a match. So the first entry from the cursor on that
+// holds the key, if its two key characters are the key's, is the plain
+// scan's match. Entries whose keys are below the key are passed on the way.
+// A key not above the last one, an entry past it, a record not whole in the
+// map: no answer, and the lookup goes on by the groups (find_in_group);
+// the latter two leave the cursor unsure for good, as the keys it passes
+// would no longer be known to ascend.
+bool find_by_cursor(RelatedLookup& lookup, RelatedData& data, const FieldDef& key_field,
+                    const std::string& value, const std::string& key) {
+  RelatedLookup::Cursor& cursor = lookup.cursor;
+  if (!cursor.sure || (cursor.next > 0 && compare_key(cursor.last_key, 0, key) >= 0)) {
+    return false;
+  }
+  while (cursor.next < lookup.entries.size()) {
+    const auto [pair, number] = lookup.entries[cursor.next];
+    const char* in_map = data.in_map(number);
+    if (in_map == nullptr || !data.still_held(in_map)) {
+      cursor.sure = false;
+      return false;
+    }
+    const std::string_view record(in_map, data.size);
+    const int order = compare_key(record, key_field.start, key);
+    // The data file may shrink while the key is compared.
+    if (!data.still_held(in_map)) {
+      cursor.sure = false;
+      return false;
+    }
+    if (order > 0) return false;  // the key is not here; the entry waits for its own
+    if (order == 0) {
+      // Above the last key, as the key is.
+      ++cursor.next;
+      cursor.last_key = key;
+      // Not in the key's group: the plain scan never reads it.
+      if (pair != pair_key(value.c_str())) return false;
+      memcpy(data.buffers.data_record.data(), in_map, data.size);
+      if (!data.still_held(in_map)) {
+        cursor.sure = false;
+        return false;
+      }
+      prefetch_record(data, lookup, cursor.next + k_prefetch_ahead);
+      return true;
+    }
+    // Below the key: passed, if above the last one.
+    std::string& text = lookup.text;
+    terminated_text(text, record, key_field.start, static_cast<int64_t>(lookup.key_size));
+    if (cursor.next > 0 && compare_key(cursor.last_key, 0, text) >= 0) {
+      cursor.sure = false;
+      return false;
+    }
+    ++cursor.next;
+    cursor.last_key.swap(text);
+  }
+  return false;
+}
+
 // The lookup in the group of `value`'s two key characters: true when a
 // record holds it.
-bool find_in_group(const ReportDefinition& report, RelatedLookup& lookup,
-                   const std::string& value) {
+bool find_in_group(const ReportDefinition& report, RelatedLookup& lookup, RelatedData& data,
+                   const std::string& value, std::string_view key, bool matchable) {
   using Group = RelatedLookup::Group;
   const Database& db = report.related;
   const FieldDef& key_field = db.fields[static_cast<size_t>(report.related_key_field)];
+  if (!lookup.grouped) group_entries(lookup);
   const int32_t g = lookup.group_of_pair[pair_key(value.c_str())];
   if (g < 0) return false;
   Group& group = lookup.groups[static_cast<size_t>(g)];
-  // The key's text as far as a record can hold it, and whether it goes on
-  // past that (no record read from the file then holds it).
-  std::string& key = lookup.key;
-  const size_t size = lookup.key_size;
-  terminated_text(key, value, 0, static_cast<int64_t>(size));
-  const auto key_length = static_cast<size_t>(std::max(0, key_field.length));
-  const bool key_longer = size < key_length && strnlen(key.data(), size) == size &&
-                          size < value.size() && value[size] != '\0';
-  RelatedData data{db, lookup.buffers, mapped_data_file(db, lookup.buffers),
-                   data_record_size(db, lookup.buffers.data_record)};
   // Where the plain scan's walk through the group becomes observable: the
   // first record that holds the key, or the record whose read fails; else
   // the last record, the one the plain scan read last.
   uint32_t match = KeyTable::k_none;
   // The first record tells whether the group opens with a prefix.
-  if (group.read == 0) match = read_on(data, key_field, lookup, group, key, key_longer, 1);
-  if (match == KeyTable::k_none && group.prefix > 0) {
+  if (group.read == 0) match = read_on(data, key_field, lookup, group, key, matchable, 1);
+  if (match == KeyTable::k_none && group.prefix > 0 && matchable) {
     // The prefix's short reads over the buffer as this lookup finds it all
-    // leave the same key: only its first candidate can hold the key. Past
-    // the buffer's end that key goes on as the buffer's tail.
-    const std::string& record = lookup.buffers.data_record;
-    text_over(lookup.text, lookup.short_front, record, key_field, size);
-    const bool text_longer = size < key_length && strnlen(lookup.text.data(), size) == size &&
-                             lookup.buffers.tail != '\0';
-    bool same = lookup.text == key && text_longer == key_longer;
-    for (size_t i = size; same && key_longer && i < key_length; ++i) {
-      same = i < value.size() && value[i] == lookup.buffers.tail;
-    }
-    if (same) match = group.first;
+    // leave the same key: only its first candidate can hold the key.
+    text_over(lookup.text, lookup.short_front, lookup.buffers.data_record, key_field,
+              lookup.key_size);
+    if (lookup.text == key) match = group.first;
   }
-  if (match == KeyTable::k_none && group.read > group.prefix && !key_longer) {
+  if (match == KeyTable::k_none && group.read > group.prefix && matchable) {
     match = lookup.first_with_key.find(group.first, group.last, key);
   }
-  if (match == KeyTable::k_none) match = read_on(data, key_field, lookup, group, key, key_longer);
+  if (match == KeyTable::k_none) match = read_on(data, key_field, lookup, group, key, matchable);
   if (match != KeyTable::k_none) {
     read_as_the_walk(data, lookup, group, match);
     prefetch_next(data, lookup, group);
@@ -430,8 +528,32 @@ bool find_related_record(const ReportDefinition& report, RelatedLookup& lookup,
     related_fatal(db, "Error on seek of relational database index file, aborting: ", lookup.error);
   }
   if (key_field_valid(report)) {
+    const FieldDef& key_field = db.fields[static_cast<size_t>(report.related_key_field)];
+    // The key's text as far as the record buffer holds the key field. A
+    // record's text that fills those bytes goes on in the buffer's tail (NUL
+    // or question marks): when the key's text does not go on alike, no
+    // record can hold it.
+    std::string& key = lookup.key;
+    const size_t size = lookup.key_size;
+    const auto length = static_cast<size_t>(std::max(0, key_field.length));
+    terminated_text(key, key_value, 0, static_cast<int64_t>(size));
+    const char tail = lookup.buffers.tail;
+    bool matchable = true;
+    if (size < length && strnlen(key.data(), size) == size) {
+      for (size_t i = size; matchable && i < (tail == '\0' ? size + 1 : length); ++i) {
+        matchable = (i < key_value.size() ? key_value[i] : '\0') == tail;
+      }
+    }
+    // The cursor compares the texts in the buffer only.
+    const bool by_cursor = matchable && (tail == '\0' || size == length);
+    const auto look_up = [&] {
+      RelatedData data{db, lookup.buffers, mapped_data_file(db, lookup.buffers),
+                       data_record_size(db, lookup.buffers.data_record)};
+      return (by_cursor && find_by_cursor(lookup, data, key_field, key_value, key)) ||
+             find_in_group(report, lookup, data, key_value, key, matchable);
+    };
     const bool mapped = !mapped_data_file(db, lookup.buffers).empty();
-    bool found = find_in_group(report, lookup, key_value);
+    bool found = look_up();
     if (mapped && mapped_data_file(db, lookup.buffers).empty()) {
       // The data file shrank under its map during this lookup: what the
       // lookups learnt from its records may no longer hold, so they are read
@@ -442,9 +564,10 @@ bool find_related_record(const ReportDefinition& report, RelatedLookup& lookup,
         group.last_whole = RelatedLookup::Group::k_none;
         group.failing = RelatedLookup::Group::k_none;
       }
+      lookup.cursor.sure = false;
       lookup.record_holds = RelatedLookup::Group::k_none;
       lookup.short_known = false;
-      found = find_in_group(report, lookup, key_value);
+      found = look_up();
     }
     if (found) return true;
   }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "db/database_files.h"
@@ -28,23 +29,39 @@ struct RelatedLookup {
   // group's `prefix`), over the buffer as the lookup finds it.
   struct Group {
     static constexpr uint32_t k_none = UINT32_MAX;
-    uint32_t first = 0;      // the group's candidates: [first, last)
+    uint32_t first = 0;  // the group's candidates: [first, last)
     uint32_t last = 0;
     // Candidates [first, first + read) have had their records read and,
     // after the prefix, their keys noted in first_with_key.
     uint32_t read = 0;
-    uint32_t prefix = 0;                // the short reads before the first whole record
-    uint32_t last_whole = k_none;       // the last candidate read whole so far
-    uint32_t failing = k_none;          // the candidate whose read fails
+    uint32_t prefix = 0;           // the short reads before the first whole record
+    uint32_t last_whole = k_none;  // the last candidate read whole so far
+    uint32_t failing = k_none;     // the candidate whose read fails
 
     bool all_read() const { return read == last - first || failing != k_none; }
   };
   enum class Stop { end, seek_error, read_error };
 
+  // The walk of the live entries in index order while the headings' keys
+  // ascend (related_lookup.cc, find_by_cursor).
+  struct Cursor {
+    size_t next = 0;       // the entry it looks at next
+    std::string last_key;  // the key of the entry before it
+    // Every record it passed lay whole in the map of the data file, and
+    // their keys ascended strictly.
+    bool sure = true;
+  };
+
   bool prepared = false;
   // The related database's buffers: data_record holds the record the last
   // lookup read (the related fields are taken from it).
   FileBuffers buffers;
+  // The live entries before the end of the walk, in index order, as (the
+  // two key characters, see pair_key; the record number).
+  std::vector<std::pair<uint16_t, uint16_t>> entries;
+  Cursor cursor;
+  // Made from the entries by the first lookup that the cursor cannot answer.
+  bool grouped = false;
   // The live entries' record numbers grouped by their two key characters,
   // in index order within a group.
   std::vector<uint16_t> candidates;
@@ -57,9 +74,9 @@ struct RelatedLookup {
   // from the data file has more).
   KeyTable first_with_key{0, 0};
   size_t key_size = 0;
-  std::string key;           // the key looked up, reused
-  std::string text;          // the key of a record being read, reused
-  std::string record;        // records not in the map are read into this
+  std::string key;     // the key looked up, reused
+  std::string text;    // the key of a record being read, reused
+  std::string record;  // records not in the map are read into this
   // The candidate whose whole record `record` holds, or Group::k_none.
   uint32_t record_holds = Group::k_none;
   // The record that is cut short by the end of the data file, once a read
@@ -68,7 +85,7 @@ struct RelatedLookup {
   uint16_t short_number = 0;
   std::string short_front;
   Stop stop = Stop::end;
-  int error = 0;             // errno of a seek or read error
+  int error = 0;  // errno of a seek or read error
 };
 
 // Builds the lookup (the related index grouped by its two key characters).

@@ -329,6 +329,72 @@ TEST_F(RelatedLookupTest, BufferAfterEachLookupIsThePlainScans) {
   }
 }
 
+// Headings mostly come in the order of the key, and the lookup then walks
+// the index in its order. Whatever the index holds, each lookup must still
+// give the plain scan's record and leave its buffer as the plain scan leaves
+// it: the first holder in index order, keys that are absent, entries whose
+// key characters are not their record's, an index out of key order.
+TEST_F(RelatedLookupTest, HeadingsInKeyOrderGiveThePlainScansResult) {
+  FixtureEntry deleted;
+  deleted.record_number = 2;
+  deleted.deleted = true;
+  const std::vector<std::vector<std::string>> sorted = {
+      {"100001", "A"}, {"100002", "B"}, {"100003", "C"}, {"100004", "D"}};
+  struct Case {
+    const char* label;
+    FixtureDatabase db;
+    std::vector<std::string> keys;
+  } cases[] = {
+      {"sorted index, every key once", customers(sorted),
+       {"100001", "100002", "100003", "100004"}},
+      {"the same key twice: the first in index order",
+       customers({{"100001", "A"}, {"100002", "B1"}, {"100002", "B2"}, {"100003", "C"}},
+                 {live(1), live(3), live(2), live(4)}),
+       {"100001", "100002", "100003"}},
+      {"keys without records, records without headings",
+       customers({{"100001", "A"}, {"100003", "C"}, {"100004", "D"}, {"100006", "F"}}),
+       {"100001", "100002", "100004", "100005", "100006"}},
+      {"an entry whose key characters are not its record's",
+       customers(sorted, {live(1), FixtureEntry{2, false, "20" + blanks(4)}, live(3), live(4)}),
+       {"100001", "100002", "100003", "100004"}},
+      {"a deleted entry between", customers(sorted, {live(1), deleted, live(3), live(4)}),
+       {"100001", "100002", "100003"}},
+      {"index out of key order",
+       customers({{"100003", "C"}, {"100001", "A"}, {"100004", "D"}, {"100002", "B"}}),
+       {"100001", "100002", "100003", "100004"}},
+      {"headings repeat a key and go back", customers(sorted),
+       {"100002", "100002", "100001", "100003", "100004"}},
+      {"keys of other pairs between",
+       customers({{"100001", "A"}, {"200001", "X"}, {"100002", "B"}, {"300001", "Y"}}),
+       {"100001", "100002", "200001", "300001"}},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    if (report.def.related.index_fd >= 0) close(report.def.related.index_fd);
+    if (report.def.related.data_fd >= 0) close(report.def.related.data_fd);
+    report = TestReport();
+    open(c.db);
+    const std::string index = index_bytes(c.db);
+    const std::string data = data_bytes(c.db);
+    const size_t entry_size = 2 * c.db.fields.size() + 2;
+    const size_t record_length = static_cast<size_t>(report.def.related.record_length);
+    std::string plain(record_length, '\0');
+    for (const std::string& key : c.keys) {
+      set_key(key);
+      EXPECT_EQ(found_city(), plain_scan_city(c.db, index, key)) << key;
+      // The plain scan's buffer: the last record it read.
+      for (size_t at = 0; at + entry_size <= index.size() && index[at] != '\\'; at += entry_size) {
+        if (index[at] == '/' || index.compare(at, 2, key, 0, 2) != 0) continue;
+        const int number = static_cast<unsigned char>(index[at + entry_size - 2]) |
+                           static_cast<unsigned char>(index[at + entry_size - 1]) << 8;
+        plain = data.substr(static_cast<size_t>(number - 1) * record_length, record_length);
+        if (plain.compare(0, 6, key) == 0) break;
+      }
+      EXPECT_EQ(related_record(), plain) << key;
+    }
+  }
+}
+
 TEST_F(RelatedLookupTest, CutIndexGivesThePlainScansResult) {
   FixtureEntry deleted;
   deleted.record_number = 3;

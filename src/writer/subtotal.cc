@@ -52,13 +52,35 @@ long database_length(const ReportDefinition& report, const ReportField& field) {
   return report.primary.fields[static_cast<size_t>(field.field_index)].length;
 }
 
+// The "NAME=TOTAL, ..." list of --sum, NAME as in the definition.
+template <typename Sink>
+void lay_out_sums(const ReportDefinition& report, const std::vector<ExactSum>& sums, Sink& sink) {
+  for (size_t i = 0; i < sums.size() && i < report.sum_fields.size(); ++i) {
+    if (i > 0) sink.text(", ");
+    sink.text(report.primary.fields[static_cast<size_t>(report.sum_fields[i])].name);
+    sink.text("=");
+    sink.sum(sums[i]);
+  }
+}
+
+// With --sum, "; sum " and the group's totals, after the shown values.
+template <typename Sink>
+void lay_out_sum_text(const ReportDefinition& report, const ScanState& state, int level,
+                      Sink& sink) {
+  const std::vector<ExactSum>& sums = state.values[static_cast<size_t>(level)].sums;
+  if (!report.sum_fields.empty() && !sums.empty()) {
+    sink.text("; sum ");
+    lay_out_sums(report, sums, sink);
+  }
+}
+
 // The shown values of the subtotal line of `level`, laid out once for both
 // the measuring and the printing: "LABEL=value" for each shown level,
-// outermost last, parted by " & ". `sink` has text(string_view) and
-// value(field, value).
+// outermost last, parted by " & "; then, with --sum, "; sum " and the
+// group's totals. `sink` has text(string_view), value(field, value) and
+// sum(ExactSum).
 template <typename Sink>
-void lay_out_values(const ReportDefinition& report, const ScanState& state, int level,
-                    Sink& sink) {
+void lay_out_values(const ReportDefinition& report, const ScanState& state, int level, Sink& sink) {
   const int lowest = lowest_shown_level(report, level);
   for (int i = level; i >= lowest; --i) {
     const ReportField& field = report.fields[static_cast<size_t>(i)];
@@ -67,6 +89,7 @@ void lay_out_values(const ReportDefinition& report, const ScanState& state, int 
     sink.value(field, value_text(state.values[static_cast<size_t>(i)].last));
     if (i != lowest) sink.text(" & ");
   }
+  lay_out_sum_text(report, state, level, sink);
 }
 
 // Counts the columns. The blanks written after a short description are not
@@ -79,6 +102,7 @@ struct MeasuringSink {
     width += field_value_width(report.primary, field.field_index, value,
                                report.settings.trailing_blanks);
   }
+  void sum(const ExactSum& total) { width += total.text_length(); }
 };
 
 struct PrintingSink {
@@ -90,7 +114,30 @@ struct PrintingSink {
     print_field_value(out, report.primary, field.field_index, value, s.tilde_inversion,
                       s.trailing_blanks, s.trailing_blanks ? database_length(report, field) : 0);
   }
+  void sum(const ExactSum& total) {
+    text_.clear();
+    total.append_text(text_);
+    out.write(text_);
+  }
+  std::string text_;
 };
+
+// The shown values of the subtotal line of `level` as most lines have them:
+// trailing blanks kept, no value a translated category, no NUL and no '~' in
+// any of them. Each is then its whole buffer, written as stored, so the
+// line is measured and written without the general value rules.
+bool plain_shown_values(const ReportDefinition& report, const ScanState& state, int level) {
+  if (!report.settings.trailing_blanks) return false;
+  const int category_field = report.primary.category_field;
+  for (int i = level, lowest = lowest_shown_level(report, level); i >= lowest; --i) {
+    const std::string& last = state.values[static_cast<size_t>(i)].last;
+    if ((category_field >= 0 && report.fields[static_cast<size_t>(i)].field_index == category_field) ||
+        !plain_bytes(last.data(), last.size())) {
+      return false;
+    }
+  }
+  return true;
+}
 
 // The count as printf's "%*lld" writes it with `width`: right-aligned, or
 // left-aligned for a negative width. Done by hand, as it is written for
@@ -104,24 +151,8 @@ void write_count(Output& out, int64_t count, int width) {
   if (width < 0) out.blanks(-static_cast<long>(width) - length);
 }
 
-}  // namespace
-
-long subtotal_line_width(const ReportDefinition& report, const ScanState& state, int level) {
-  if (level < 0 || level >= report.report_field_count()) return 0;
-  MeasuringSink sink{report};
-  lay_out_values(report, state, level, sink);
-  return state.count_digits + k_count_text_extra + indentation(report, level) + sink.width;
-}
-
-void print_subtotal_values(const ReportDefinition& report, const ScanState& state, Output& out,
-                           int level, int64_t count) {
-  write_count(out, count, state.count_digits);
-  out.write(count == 1 ? " record  has  " : " records have ");
-  PrintingSink sink{report, out};
-  lay_out_values(report, state, level, sink);
-  out.put('\n');
-}
-
+// Begins a new page (with the headings of the group being closed) when
+// `lines` more do not fit on this one.
 void ensure_room(const ReportDefinition& report, ScanState& state, Output& out, int level,
                  long lines) {
   const PageState& page = state.page;
@@ -133,10 +164,66 @@ void ensure_room(const ReportDefinition& report, ScanState& state, Output& out, 
   if (level > 0 && report.settings.key_flags[1]) print_secondary_heading(report, state, out);
 }
 
+}  // namespace
+
+namespace {
+
+// The line's width and its text after the indentation, for `plain` as
+// plain_shown_values gives it: asked once per line.
+long line_width(const ReportDefinition& report, const ScanState& state, int level, bool plain) {
+  long width = state.count_digits + k_count_text_extra + indentation(report, level);
+  MeasuringSink sink{report};
+  if (plain) {
+    const int lowest = lowest_shown_level(report, level);
+    for (int i = level; i >= lowest; --i) {
+      width += static_cast<long>(report.fields[static_cast<size_t>(i)].label.size() + 1 +
+                                 state.values[static_cast<size_t>(i)].last.size());
+    }
+    width += 3L * (level - lowest);
+    lay_out_sum_text(report, state, level, sink);
+  } else {
+    lay_out_values(report, state, level, sink);
+  }
+  return width + sink.width;
+}
+
+void print_line_text(const ReportDefinition& report, const ScanState& state, Output& out,
+                     int level, int64_t count, bool plain) {
+  write_count(out, count, state.count_digits);
+  out.write(count == 1 ? " record  has  " : " records have ");
+  PrintingSink sink{report, out, {}};
+  if (plain) {
+    const int lowest = lowest_shown_level(report, level);
+    for (int i = level; i >= lowest; --i) {
+      out.write(report.fields[static_cast<size_t>(i)].label);
+      out.put('=');
+      out.write(state.values[static_cast<size_t>(i)].last);
+      if (i != lowest) out.write(" & ");
+    }
+    lay_out_sum_text(report, state, level, sink);
+  } else {
+    lay_out_values(report, state, level, sink);
+  }
+  out.put('\n');
+}
+
+}  // namespace
+
+long subtotal_line_width(const ReportDefinition& report, const ScanState& state, int level) {
+  if (level < 0 || level >= report.report_field_count()) return 0;
+  return line_width(report, state, level, plain_shown_values(report, state, level));
+}
+
+void print_subtotal_values(const ReportDefinition& report, const ScanState& state, Output& out,
+                           int level, int64_t count) {
+  print_line_text(report, state, out, level, count, plain_shown_values(report, state, level));
+}
+
 void print_subtotal(const ReportDefinition& report, ScanState& state, Output& out, int level,
                     int64_t count) {
   if (level < 0 || level >= report.report_field_count()) return;
-  const long width = subtotal_line_width(report, state, level);
+  const bool plain = plain_shown_values(report, state, level);
+  const long width = line_width(report, state, level, plain);
   // Lines the subtotal line takes once wrapped at the page width; a width
   // below 1 counts as 1, so nothing divides by zero.
   const long page_width = report.settings.page_width < 1 ? 1 : report.settings.page_width;
@@ -162,7 +249,7 @@ void print_subtotal(const ReportDefinition& report, ScanState& state, Output& ou
 
   out.blanks(current_margin(report, page));
   out.blanks(indentation(report, level));
-  print_subtotal_values(report, state, out, level, count);
+  print_line_text(report, state, out, level, count, plain);
   page.lines_used += lines;
 
   if (!last_field && !exact) {
@@ -184,6 +271,28 @@ void print_grand_total(const ReportDefinition& report, ScanState& state, Output&
     out.blanks(current_margin(report, state.page));
     out.printf("There are a total of %lld matching records in the database\n",
                static_cast<long long>(total_matched));
+    if (!report.sum_fields.empty()) {
+      out.blanks(current_margin(report, state.page));
+      out.write("Sums: ");
+      PrintingSink sink{report, out, {}};
+      lay_out_sums(report, state.report_sums, sink);
+      out.put('\n');
+    }
   }
   if (report.page.use_form_feeds) out.put('\f');
+  report_values_not_numbers(report, state, out);
+}
+
+void report_values_not_numbers(const ReportDefinition& report, const ScanState& state,
+                               Output& out) {
+  bool flushed = false;
+  for (size_t i = 0; i < state.not_numbers.size() && i < report.sum_fields.size(); ++i) {
+    if (state.not_numbers[i] == 0) continue;
+    // The lines follow the end of the report on the screen too.
+    if (!flushed) out.flush();
+    flushed = true;
+    const FieldDef& field = report.primary.fields[static_cast<size_t>(report.sum_fields[i])];
+    console_printf("%s: %lld values are not numbers and were left out\n", field.name.c_str(),
+                   static_cast<long long>(state.not_numbers[i]));
+  }
 }

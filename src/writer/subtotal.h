@@ -16,11 +16,12 @@ long subtotal_line_width(const ReportDefinition& report, const ScanState& state,
 // The subtotal line of `level` from its count on, with its line end.
 void print_subtotal_values(const ReportDefinition& report, const ScanState& state, Output& out,
                            int level, int64_t count);
-// Begins a new page (with the headings of the group being closed) when
-// `lines` more do not fit on this one.
-void ensure_room(const ReportDefinition& report, ScanState& state, Output& out, int level,
-                 long lines);
 void print_subtotal(const ReportDefinition& report, ScanState& state, Output& out, int level,
                     int64_t count);
+// The grand total block (with the "Sums: " line of --sum) unless /S, the
+// final form feed, then report_values_not_numbers.
 void print_grand_total(const ReportDefinition& report, ScanState& state, Output& out,
                        int64_t total_matched);
+// On the console, per summed field that had values that were not numbers,
+// how many there were.
+void report_values_not_numbers(const ReportDefinition& report, const ScanState& state, Output& out);

@@ -30,39 +30,42 @@ void set_last(FieldValues& values, std::string_view stored, int length) {
   values.last = text;
 }
 
-// A report whose first `key_count` fields are keys; a 63-line printer page,
-// page width 79, and the field names as labels.
-TestReport subtotal_report(const std::vector<TestField>& test_fields, int key_count, int count_digits) {
-  TestReport r;
-  int64_t start = 0;
+// A report whose first `key_count` fields are keys (/1 or /2 with /D),
+// made by the parser from the words a user would type, with `options`
+// after them: the printer's 63-line page, page width 79, title "Sales
+// report", the field names as labels. A field named CATEGORY# is the
+// translated one, code 7 being "Seven". Each LAST holds the stored value
+// given; page 1 has 5 lines used.
+TestReport subtotal_report(const std::vector<TestField>& test_fields, int key_count,
+                           int count_digits, const std::vector<std::string>& options = {}) {
+  std::vector<TestFieldDef> fields;
+  std::vector<std::string> words = {"/T", "Sales report"};
+  if (key_count > 0) words.insert(words.end(), {"/D", "/" + std::to_string(key_count)});
+  words.insert(words.end(), options.begin(), options.end());
   for (const auto& f : test_fields) {
-    r.def.primary.fields.push_back({f.name, start, f.length});
-    start += f.length;
-    ReportField field;
-    field.field_index = static_cast<int>(r.def.fields.size());
-    field.label = f.name;
-    r.def.fields.push_back(field);
-    FieldValues values;
-    set_last(values, f.stored, f.length);
-    r.state.values.push_back(values);
+    fields.push_back({f.name, f.length});
+    words.push_back(f.name);
   }
-  r.def.settings.key_count = key_count;
-  r.def.settings.key_flags[0] = key_count >= 1;
-  r.def.settings.key_flags[1] = key_count >= 2;
-  r.def.settings.detail_mode = key_count > 0;
-  r.def.settings.title = "Sales report";
+  Database db = fields_database(fields);
+  for (size_t i = 0; i < test_fields.size(); ++i) {
+    if (std::string(test_fields[i].name) == "CATEGORY#") {
+      db.category_field = static_cast<int>(i);
+      db.categories.descriptions[7] = "Seven";
+      db.widest_description = 5;
+    }
+  }
+  TestReport r = parsed_report(db, words);
+  for (size_t i = 0; i < test_fields.size(); ++i) {
+    set_last(r.state.values[i], test_fields[i].stored, test_fields[i].length);
+  }
   r.state.count_digits = count_digits;
-  r.def.page.lines_per_page = 63;
-  r.def.page.pause_at_page_end = false;
-  r.def.page.use_form_feeds = true;
   r.state.page.page_number = 1;
   r.state.page.lines_used = 5;
   return r;
 }
 
 TEST(SubtotalTest, StateAndCityExample) {
-  TestReport r = subtotal_report({{"STATE", 2, "MA"}, {"CITY", 10, "Boston"}}, 0, 3);
-  r.def.settings.trailing_blanks = false;  // /B
+  TestReport r = subtotal_report({{"STATE", 2, "MA"}, {"CITY", 10, "Boston"}}, 0, 3, {"/B"});
   Output out;
   print_subtotal(r.def, r.state, out, 1, 2);
   set_last(r.state.values[1], "Salem", 10);
@@ -79,8 +82,7 @@ TEST(SubtotalTest, StateAndCityExample) {
 
 TEST(SubtotalTest, ThreePlainLevelsLineUp) {
   TestReport r = subtotal_report(
-      {{"REGION", 5, "North"}, {"STATE", 2, "MA"}, {"CITY", 8, "Boston"}}, 0, 2);
-  r.def.settings.left_margin = 1;
+      {{"REGION", 5, "North"}, {"STATE", 2, "MA"}, {"CITY", 8, "Boston"}}, 0, 2, {"/M1"});
   Output out;
   print_subtotal(r.def, r.state, out, 2, 5);
   print_subtotal(r.def, r.state, out, 1, 5);
@@ -97,6 +99,40 @@ TEST(SubtotalTest, ThreePlainLevelsLineUp) {
   EXPECT_EQ(subtotal_line_width(r.def, r.state, 2), 55);
   EXPECT_EQ(subtotal_line_width(r.def, r.state, 1), 41);
   EXPECT_EQ(subtotal_line_width(r.def, r.state, 0), 32);
+}
+
+// Lines whose values are all plain are measured and written from the
+// buffers; a '~' or a NUL in any shown value, or /B, takes the value rules,
+// with the same columns where the rules keep the length.
+TEST(SubtotalTest, PlainAndRuledValuesMeasureAndPrintAlike) {
+  struct Case {
+    const char* label;
+    std::string region;
+    std::string city;
+    bool trailing_blanks;
+    std::string line;
+    long width;
+  } cases[] = {
+      {"plain", "North", "Boston", true, "CITY=Boston   & STATE=MA & REGION=North", 55},
+      {"tilde in the last shown value", "No~th", "Boston", true,
+       "CITY=Boston   & STATE=MA & REGION=th No", 55},
+      {"tilde in the first shown value", "North", "Sa~Le", true,
+       "CITY=Le Sa    & STATE=MA & REGION=North", 55},
+      {"NUL cuts a value", "North", std::string("Bo\0ton", 6), true,
+       "CITY=Bo & STATE=MA & REGION=North", 49},
+      {"/B", "North", "Boston", false, "CITY=Boston & STATE=MA & REGION=North", 53},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TestReport r = subtotal_report({{"REGION", 5, ""}, {"STATE", 2, "MA"}, {"CITY", 8, ""}}, 0, 2);
+    set_last(r.state.values[0], c.region, 5);
+    set_last(r.state.values[2], c.city, 8);
+    r.def.settings.trailing_blanks = c.trailing_blanks;
+    Output out;
+    print_subtotal_values(r.def, r.state, out, 2, 5);
+    EXPECT_EQ(out.text(), " 5 records have " + c.line + "\n");
+    EXPECT_EQ(subtotal_line_width(r.def, r.state, 2), c.width);
+  }
 }
 
 TEST(SubtotalTest, KeyLevels) {
@@ -129,9 +165,11 @@ TEST(SubtotalTest, WrappedLineCount) {
     int64_t lines;
   } cases[] = {{79, 2}, {100, 1}, {99, 2}, {50, 2}, {49, 3}, {0, 100}, {-5, 100}};
   for (const auto& c : cases) {
-    TestReport r = subtotal_report({{"NOTE", 78, "x"}, {"X", 1, "y"}}, 0, 1);
+    // No page ends in the way.
+    TestReport r = subtotal_report({{"NOTE", 78, "x"}, {"X", 1, "y"}}, 0, 1, {"/L0"});
+    // Set here: the parser refuses a width below 1, which the writer still
+    // guards against.
     r.def.settings.page_width = c.page_width;
-    r.def.page.lines_per_page = 0;  // no page ends in the way
     r.state.page.lines_used = 0;
     ASSERT_EQ(subtotal_line_width(r.def, r.state, 0), 100);
     Output out;
@@ -157,8 +195,7 @@ TEST(SubtotalTest, RoomAtThePageEnd) {
       {23, "\f" + blanks(33) + "Sales report\n\n" + block + "\n", 2 + 3},
   };
   for (const auto& c : cases) {
-    TestReport r = subtotal_report({{"STATE", 2, "MA"}, {"CITY", 8, "Boston"}}, 0, 1);
-    r.def.page.lines_per_page = 24;
+    TestReport r = subtotal_report({{"STATE", 2, "MA"}, {"CITY", 8, "Boston"}}, 0, 1, {"/L24"});
     r.state.page.lines_used = c.lines_used;
     Output out;
     print_subtotal(r.def, r.state, out, 0, 3);
@@ -169,9 +206,8 @@ TEST(SubtotalTest, RoomAtThePageEnd) {
 
 TEST(SubtotalTest, ContinuationPageShowsTheClosingGroupsKeys) {
   TestReport r = subtotal_report(
-      {{"REGION", 5, "North"}, {"STATE", 2, "MA"}, {"CITY", 8, "Boston"}}, 2, 1);
-  r.def.settings.title_line_count = 2;
-  r.def.page.lines_per_page = 24;
+      {{"REGION", 5, "North"}, {"STATE", 2, "MA"}, {"CITY", 8, "Boston"}}, 2, 1, {"/L24"});
+  ASSERT_EQ(r.def.settings.title_line_count, 2);
   r.state.page.lines_used = 23;
   Output out;
   print_subtotal(r.def, r.state, out, 1, 4);
@@ -197,10 +233,10 @@ TEST(SubtotalTest, CategoryDescriptions) {
       {"no description: the stored value", 8, "3", true, "  3 records have CATEGORY=3       ", 34},
   };
   for (const auto& c : cases) {
-    TestReport r = subtotal_report({{"CATEGORY", c.length, c.stored}, {"CITY", 8, "Boston"}}, 0, 1);
-    r.def.primary.category_field = 0;
-    r.def.primary.categories.descriptions[7] = "Seven";
-    r.def.settings.trailing_blanks = c.trailing_blanks;
+    TestReport r = subtotal_report({{"CATEGORY#", c.length, c.stored}, {"CITY", 8, "Boston"}}, 0, 1,
+                                   c.trailing_blanks ? std::vector<std::string>{}
+                                                     : std::vector<std::string>{"/B"});
+    ASSERT_EQ(r.def.fields[0].label, "CATEGORY");
     Output out;
     print_subtotal(r.def, r.state, out, 0, 3);
     EXPECT_EQ(out.text(), "--" + dashes(c.width - 2) + "\n" + c.line + "\n\n") << c.label;
@@ -222,27 +258,22 @@ TEST(SubtotalTest, LargeCounts) {
 TEST(GrandTotalTest, Blocks) {
   struct Case {
     const char* label;
-    bool grand_total;
-    bool form_feeds;
+    std::vector<std::string> options;
     int count_digits;
-    int margin;
     int64_t total;
     std::string expected;
   };
   const Case cases[] = {
-      {"one digit: a rule of 55", true, false, 1, 0, 0,
+      {"one digit: a rule of 55", {"/F"}, 1, 0,
        std::string(55, '=') + "\n\nThere are a total of 0 matching records in the database\n"},
-      {"margin, wider count, form feed", true, true, 3, 2, 40000,
+      {"margin, wider count, form feed", {"/M2"}, 3, 40000,
        "  " + std::string(57, '=') +
            "\n\n  There are a total of 40000 matching records in the database\n\f"},
-      {"/S with /P: only the form feed", false, true, 1, 0, 7, "\f"},
-      {"/S without form feeds: nothing", false, false, 1, 0, 7, ""},
+      {"/S with /P: only the form feed", {"/S"}, 1, 7, "\f"},
+      {"/S without form feeds: nothing", {"/S", "/F"}, 1, 7, ""},
   };
   for (const auto& c : cases) {
-    TestReport r = subtotal_report({{"STATE", 2, "MA"}}, 0, c.count_digits);
-    r.def.settings.grand_total = c.grand_total;
-    r.def.settings.left_margin = c.margin;
-    r.def.page.use_form_feeds = c.form_feeds;
+    TestReport r = subtotal_report({{"STATE", 2, "MA"}}, 0, c.count_digits, c.options);
     Output out;
     print_grand_total(r.def, r.state, out, c.total);
     EXPECT_EQ(out.text(), c.expected) << c.label;
@@ -267,7 +298,7 @@ TEST(GrandTotalTest, PausesBeforeTheTotal) {
   Output out;
   PausingConsole console(out);
   TestReport r = subtotal_report({{"STATE", 2, "MA"}}, 0, 1);
-  r.def.page.pause_at_page_end = true;
+  r.def.page.pause_at_page_end = true;  // as on the console
   out.write("last subtotal\n");
   print_grand_total(r.def, r.state, out, 3);
   EXPECT_EQ(console.prompts(), 1);

@@ -5,12 +5,21 @@
 #include "writer/values.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "platform/dos_text.h"
 #include "platform/output.h"
 
 int trimmed_length(std::string_view text) {
   size_t n = text.size();
+  // Stored values are often mostly blanks: eight of them at a time first.
+  constexpr uint64_t k_eight_blanks = 0x2020202020202020;
+  while (n >= 8) {
+    uint64_t piece;
+    memcpy(&piece, text.data() + n - 8, 8);
+    if (piece != k_eight_blanks) break;
+    n -= 8;
+  }
   while (n > 0 && text[n - 1] == ' ') --n;
   return static_cast<int>(n);
 }
@@ -76,46 +85,6 @@ void print_value(Output& out, std::string_view value, bool tilde_inversion,
                  bool trailing_blanks) {
   OutputSink sink{out};
   emit_formatted_value(sink, value, tilde_inversion, trailing_blanks);
-}
-
-namespace {
-
-template <typename Sink>
-void emit_field_value(Sink& sink, const Database& db, int field_index, std::string_view value,
-                      bool tilde_inversion, bool trailing_blanks, long description_width) {
-  if (const std::string* description = translated_value(db, field_index, value)) {
-    sink.text(*description);
-    const long pad = description_width - static_cast<long>(description->size());
-    if (pad > 0) sink.blanks(static_cast<size_t>(pad));
-  } else {
-    emit_formatted_value(sink, value, tilde_inversion, trailing_blanks);
-  }
-}
-
-}  // namespace
-
-void print_field_value(Output& out, const Database& db, int field_index, std::string_view value,
-                       bool tilde_inversion, bool trailing_blanks, long description_width) {
-  OutputSink sink{out};
-  emit_field_value(sink, db, field_index, value, tilde_inversion, trailing_blanks,
-                   description_width);
-}
-
-void append_field_value(std::string& buffer, const Database& db, int field_index,
-                        std::string_view value, bool tilde_inversion, bool trailing_blanks,
-                        long description_width) {
-  StringSink sink{buffer};
-  emit_field_value(sink, db, field_index, value, tilde_inversion, trailing_blanks,
-                   description_width);
-}
-
-long field_value_width(const Database& db, int field_index, std::string_view value,
-                       bool trailing_blanks) {
-  if (const std::string* description = translated_value(db, field_index, value)) {
-    return static_cast<long>(description->size());
-  }
-  // Tilde inversion keeps the length: only the trailing blanks count.
-  return trailing_blanks ? static_cast<long>(value.size()) : trimmed_length(value);
 }
 
 const std::string* lookup_category(const CategoryTable& table, std::string_view value) {

@@ -4,17 +4,58 @@
 // trailing blanks, tilde inversion (last~first printed as first last) and
 // the CATEGORY# translation of a code to its description.
 
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "db/database.h"
-
-class Output;
+#include "platform/output.h"
 
 // The text of a value buffer: up to its first NUL.
 inline std::string_view value_text(const std::string& buffer) {
   size_t n = buffer.find('\0');
   return std::string_view(buffer).substr(0, n == std::string::npos ? buffer.size() : n);
+}
+
+// Whether `n` bytes hold neither a NUL nor a '~'. A value buffer that does
+// is its own text, and no tilde inversion changes it: with the trailing
+// blanks kept it is written as stored. Eight bytes at a time, the last eight
+// overlapping the words before them (a word has a zero byte exactly when
+// (x - 0x01...) & ~x & 0x80... is not zero).
+inline bool plain_bytes(const char* bytes, size_t n) {
+  if (n < 8) {
+    if (n < 4) {
+      for (size_t i = 0; i < n; ++i) {
+        if (bytes[i] == '\0' || bytes[i] == '~') return false;
+      }
+      return true;
+    }
+    // Two words of four, overlapping.
+    constexpr uint32_t k_ones = 0x01010101;
+    constexpr uint32_t k_tildes = k_ones * '~';
+    uint32_t x, y;
+    memcpy(&x, bytes, 4);
+    memcpy(&y, bytes + n - 4, 4);
+    const uint32_t tx = x ^ k_tildes;
+    const uint32_t ty = y ^ k_tildes;
+    const uint32_t found = ((x - k_ones) & ~x) | ((y - k_ones) & ~y) | ((tx - k_ones) & ~tx) |
+                           ((ty - k_ones) & ~ty);
+    return (found & 0x80808080) == 0;
+  }
+  constexpr uint64_t k_ones = 0x0101010101010101;
+  constexpr uint64_t k_highs = 0x8080808080808080;
+  constexpr uint64_t k_tildes = k_ones * '~';
+  const auto nul_or_tilde = [](const char* p) {
+    uint64_t x;
+    memcpy(&x, p, 8);
+    const uint64_t y = x ^ k_tildes;
+    return ((x - k_ones) & ~x) | ((y - k_ones) & ~y);
+  };
+  uint64_t found = nul_or_tilde(bytes + n - 8);
+  for (size_t i = 0; i + 8 < n; i += 8) found |= nul_or_tilde(bytes + i);
+  return (found & k_highs) == 0;
 }
 
 // Length without trailing blanks (only the blank, code 32, counts).
@@ -45,16 +86,39 @@ const std::string* translated_value(const Database& db, int field_index,
 
 // The value of field `field_index` of `db` as the report shows it: the
 // description of its category code (translated_value) followed by blanks up
-// to `description_width`, or else the value formatted (print_value).
-void print_field_value(Output& out, const Database& db, int field_index, std::string_view value,
-                       bool tilde_inversion, bool trailing_blanks, long description_width);
+// to `description_width`, or else the value formatted (print_value). Inline,
+// as every heading and subtotal line writes it.
+inline void print_field_value(Output& out, const Database& db, int field_index,
+                              std::string_view value, bool tilde_inversion, bool trailing_blanks,
+                              long description_width) {
+  if (const std::string* description = translated_value(db, field_index, value)) {
+    out.write(*description);
+    out.blanks(description_width - static_cast<long>(description->size()));
+  } else {
+    print_value(out, value, tilde_inversion, trailing_blanks);
+  }
+}
 
 // The same text, appended to `buffer`.
-void append_field_value(std::string& buffer, const Database& db, int field_index,
-                        std::string_view value, bool tilde_inversion, bool trailing_blanks,
-                        long description_width);
+inline void append_field_value(std::string& buffer, const Database& db, int field_index,
+                               std::string_view value, bool tilde_inversion, bool trailing_blanks,
+                               long description_width) {
+  if (const std::string* description = translated_value(db, field_index, value)) {
+    buffer += *description;
+    const long pad = description_width - static_cast<long>(description->size());
+    if (pad > 0) buffer.append(static_cast<size_t>(pad), ' ');
+  } else {
+    append_formatted_value(buffer, value, tilde_inversion, trailing_blanks);
+  }
+}
 
 // The columns print_field_value takes for the value, the blanks after a
 // description not counted.
-long field_value_width(const Database& db, int field_index, std::string_view value,
-                       bool trailing_blanks);
+inline long field_value_width(const Database& db, int field_index, std::string_view value,
+                              bool trailing_blanks) {
+  if (const std::string* description = translated_value(db, field_index, value)) {
+    return static_cast<long>(description->size());
+  }
+  // Tilde inversion keeps the length: only the trailing blanks count.
+  return trailing_blanks ? static_cast<long>(value.size()) : trimmed_length(value);
+}

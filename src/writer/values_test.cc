@@ -103,4 +103,26 @@ TEST(ValuesTest, CategoryCodes) {
   }
 }
 
+
+// plain_bytes decides which values skip the general rules, so a NUL or a
+// '~' must be seen wherever it stands: in the byte loop of short values, in
+// either four-byte half, in any word and in the last, overlapping one. Any
+// other byte, those with the high bit set included, is plain.
+TEST(ValuesTest, PlainBytesSeesEveryNulAndTilde) {
+  for (size_t length = 0; length <= 27; ++length) {
+    for (int fill = 1; fill < 256; ++fill) {
+      if (fill == '~') continue;
+      const std::string plain(length, static_cast<char>(fill));
+      ASSERT_TRUE(plain_bytes(plain.data(), plain.size())) << length << " bytes of " << fill;
+    }
+    for (size_t at = 0; at < length; ++at) {
+      for (const char odd : {'\0', '~'}) {
+        std::string value(length, 'x');
+        value[at] = odd;
+        EXPECT_FALSE(plain_bytes(value.data(), value.size()))
+            << (odd == '~' ? "'~'" : "NUL") << " at " << at << " of " << length;
+      }
+    }
+  }
+}
 }  // namespace

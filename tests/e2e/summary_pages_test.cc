@@ -53,8 +53,12 @@ TEST(ConsolePages, PauseAtThePageEndAndBeforeTheTotal) {
                             state_block("CA", "Fresno") +
                             "1 record  has  CITY=Boulder    & STATE=CO  \n" + "\n" +
                             std::string(k_continue);
-  ASSERT_TRUE(run.press(k_continue, "x")) << visible(run.screen());
+  // The screen is read while the program waits for the key: once the key is
+  // typed, page 2 may already be on it.
+  ASSERT_TRUE(run.wait_for(k_continue)) << visible(run.screen());
   EXPECT_EQ(run.screen(), page1);
+  ASSERT_TRUE(run.wait_for_raw_mode());
+  run.type("x");
   const std::string page2 = k_sales_title + dashes(27) + "\n  1 record  has  STATE=CO  \n\n" +
                             std::string(k_continue);
   ASSERT_TRUE(run.press(k_continue, "\r")) << visible(run.screen());
@@ -300,6 +304,29 @@ TEST(GalleyProof, MarginAndPageNumberAlternate) {
                            "\n1 record  has  STATE=NH  \n\n";
   EXPECT_EQ(out, odd("MA", "Boston", 1) + "\f" + even + "\f" + odd("VT", "Rutland", 3) +
                      grand_total(1, 3, 5));
+}
+
+// With no title and no primary key a page heading writes nothing, so until
+// the first line every selected record begins a page, records that repeat
+// the one before included: under /G the count of them decides the margin of
+// every line after (page 2 even, none; page 3 odd, 5 blanks).
+TEST(GalleyProof, EveryRecordBeforeTheFirstLineBeginsAPage) {
+  for (int repeats : {2, 3}) {
+    SCOPED_TRACE(repeats);
+    TempDir dir;
+    std::vector<std::vector<std::string>> records(static_cast<size_t>(repeats), {"MA", "Boston"});
+    records.push_back({"NH", "Concord"});
+    write_database(dir.path(), places(records));
+    const std::string out = run_to_file(dir, {"SALES", "/T", "", "/G", "/M5", "STATE", "CITY"});
+    const int margin = repeats % 2 == 0 ? 0 : 5;
+    const std::string n = std::to_string(repeats);
+    EXPECT_EQ(out, blanks(margin) + n + " records have CITY=Boston     & STATE=MA  \n" +
+                       blanks(margin) + dashes(27) + "\n" + blanks(margin) + "  " + n +
+                       " records have STATE=MA  \n\n" + blanks(margin) +
+                       "1 record  has  CITY=Concord    & STATE=NH  \n" + blanks(margin) +
+                       dashes(27) + "\n" + blanks(margin) + "  1 record  has  STATE=NH  \n\n" +
+                       grand_total(1, repeats + 1, margin));
+  }
 }
 
 }  // namespace

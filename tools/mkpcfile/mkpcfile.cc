@@ -238,16 +238,9 @@ std::string code_page_list() {
 // The code page from --codepage, else RONDAX_CODEPAGE (set and not empty),
 // else 437; nullopt after its message.
 std::optional<CodePage> choose_code_page(const Options& options, std::ostream& err, int& status) {
-  std::string typed = "437";
-  const char* source = nullptr;
-  const char* variable = getenv("RONDAX_CODEPAGE");
-  if (options.code_page) {
-    typed = *options.code_page;
-    source = "--codepage";
-  } else if (variable != nullptr && *variable != '\0') {
-    typed = variable;
-    source = "RONDAX_CODEPAGE";
-  }
+  const std::optional<NamedCodePage> named = named_code_page(options.code_page);
+  const std::string typed = named ? named->typed : "437";
+  const char* source = named ? named->source : nullptr;
   std::optional<int> number = parse_code_page(typed);
   if (!number) {
     err << "mkpcfile: " << (source ? source : "") << ": unknown code page '" << typed << "' (one of "

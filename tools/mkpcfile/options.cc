@@ -97,8 +97,8 @@ std::optional<std::string> parse_options(const std::vector<std::string>& args, O
     const std::string value = optarg ? optarg : "";
     // The word of the option just read: a missing value is at the end, an
     // empty one ("-o ''") the word after the option.
-    std::string word = argv[optind - 1];
-    if (word.empty() && optind >= 2) word = argv[optind - 2];
+    std::string word = argv[static_cast<size_t>(optind - 1)];
+    if (word.empty() && optind >= 2) word = argv[static_cast<size_t>(optind - 2)];
     if ((c == 'o' || c == 's' || c == k_dump) && value.empty()) c = ':';
     switch (c) {
       case 'h':

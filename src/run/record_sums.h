@@ -1,0 +1,58 @@
+#pragma once
+
+// RecordSums: the --sum fields of each selected record added up, for every
+// level of subtotals and for the whole report, in the scan state.
+//
+// A selected record adds its values to the innermost level's open group
+// only (to the report's sums when there are no levels); a group that
+// closes adds its sums to the level around it, level 0 to the report's.
+// Each value is thus read and added once.
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "reportdef/report_definition.h"
+#include "writer/scan_state.h"
+
+class RecordSums {
+ public:
+  // `levels`: the report fields whose changes close groups; `record_size`:
+  // the bytes of every record handed to add(). Sizes the sums of `state`.
+  // Nothing is summed when `active` is false (an export).
+  RecordSums(const ReportDefinition& report, ScanState& state, int levels, size_t record_size,
+             bool active);
+
+  // Adds the summed fields of a selected record.
+  void add(const char* record) {
+    if (sources_.empty()) return;
+    std::vector<ExactSum>& sums = innermost_ ? *innermost_ : state_.report_sums;
+    for (size_t i = 0; i < sources_.size(); ++i) {
+      const Source& source = sources_[i];
+      if (sums[i].add_value(std::string_view(record + source.start, source.readable)) ==
+          SumValue::not_a_number) {
+        ++state_.not_numbers[i];
+      }
+    }
+  }
+
+  // After the group of `level` closed: its sums go to the level around it.
+  void close(int level);
+
+  // A sorted scan keeps the summed fields' bytes of each entry: copy_row
+  // appends row_size() bytes of `record` to `rows`, and after take_rows()
+  // add() is handed those rows instead of records.
+  size_t row_size() const { return row_size_; }
+  void copy_row(const char* record, std::vector<char>& rows) const;
+  void take_rows();
+
+ private:
+  struct Source {
+    size_t start = 0;     // of the field in a record
+    size_t readable = 0;  // bytes of the field that a record holds
+  };
+  ScanState& state_;
+  std::vector<Source> sources_;  // per summed field
+  size_t row_size_ = 0;
+  std::vector<ExactSum>* innermost_ = nullptr;
+};

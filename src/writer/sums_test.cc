@@ -1,0 +1,250 @@
+// Tests of the exact sums: which values are numbers, the text of a total,
+// totals past 64 bits and back, and the lookup of the summed fields' names.
+
+#include "writer/sums.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string sum_of(const std::vector<std::string>& values) {
+  ExactSum sum;
+  for (const std::string& v : values) sum.add_value(v);
+  return sum.text();
+}
+
+TEST(SumsTest, WhatIsANumber) {
+  struct Case {
+    std::string value;
+    SumValue kind;
+    const char* text;  // of a sum of this value alone
+  };
+  const Case cases[] = {
+      {"12", SumValue::number, "12"},
+      {"   12", SumValue::number, "12"},
+      {"12   ", SumValue::number, "12"},
+      {"+12", SumValue::number, "12"},
+      {"-3.5", SumValue::number, "-3.5"},
+      {".5", SumValue::number, "0.5"},
+      {"-.5", SumValue::number, "-0.5"},
+      {"7.", SumValue::number, "7"},
+      {"007.250", SumValue::number, "7.250"},
+      {"0.00", SumValue::number, "0.00"},
+      {"-0", SumValue::number, "0"},
+      {"-0.000", SumValue::number, "0.000"},
+      {std::string("42\0junk", 7), SumValue::number, "42"},
+      {std::string("  4\0", 4), SumValue::number, "4"},
+      {std::string("1 \0x", 4), SumValue::number, "1"},
+      {"", SumValue::empty, "0"},
+      {"     ", SumValue::empty, "0"},
+      {std::string("\0 12", 4), SumValue::empty, "0"},
+      {"$5", SumValue::not_a_number, "0"},
+      {"1,234", SumValue::not_a_number, "0"},
+      {"n/a", SumValue::not_a_number, "0"},
+      {"1.2.3", SumValue::not_a_number, "0"},
+      {".", SumValue::not_a_number, "0"},
+      {"-", SumValue::not_a_number, "0"},
+      {"+-1", SumValue::not_a_number, "0"},
+      {"1 2", SumValue::not_a_number, "0"},
+      {"- 5", SumValue::not_a_number, "0"},
+      {"+", SumValue::not_a_number, "0"},
+      {"1-", SumValue::not_a_number, "0"},
+      {"1e5", SumValue::not_a_number, "0"},
+      {"\t12", SumValue::not_a_number, "0"},
+      // Bytes next to the digits, inside an eight-byte step of the reading.
+      {"12345678x", SumValue::not_a_number, "0"},
+      {"1234:678", SumValue::not_a_number, "0"},
+      {"1234/678", SumValue::not_a_number, "0"},
+      {"123456\2717", SumValue::not_a_number, "0"},  // \271: 0xB9, a 9 with its high bit
+      {"\xb0\xb1\xb2\xb3\xb4\xb5\xb6\xb7", SumValue::not_a_number, "0"},
+      {"1234567890123456", SumValue::number, "1234567890123456"},
+      {"12345678.12345678", SumValue::number, "12345678.12345678"},
+      {"  -00000000000000.5  ", SumValue::number, "-0.5"},
+      {std::string("12345678\0 9", 11), SumValue::number, "12345678"},
+      {"12345678901234567890123", SumValue::number, "12345678901234567890123"},
+      {"-0.000000000000000000001", SumValue::number, "-0.000000000000000000001"},
+      {".1234567890123456789", SumValue::number, "0.1234567890123456789"},
+      {"000000000000000000000000007", SumValue::number, "7"},
+  };
+  for (const Case& c : cases) {
+    ExactSum sum;
+    EXPECT_EQ(sum.add_value(c.value), c.kind) << '"' << c.value << '"';
+    EXPECT_EQ(sum.text(), c.text) << '"' << c.value << '"';
+    EXPECT_EQ(sum.text_length(), static_cast<long>(sum.text().size())) << '"' << c.value << '"';
+  }
+}
+
+TEST(SumsTest, Totals) {
+  struct Case {
+    const char* label;
+    std::vector<std::string> values;
+    const char* total;
+  };
+  const Case cases[] = {
+      {"nothing", {}, "0"},
+      {"integers", {"12", "30", "-2"}, "40"},
+      {"most decimals count", {"1.5", "2.25", "3"}, "6.75"},
+      {"decimals kept when zero", {"1.50", "1.5", "-3"}, "0.00"},
+      {"below zero", {"1.5", "-2"}, "-0.5"},
+      {"empty and not numbers add nothing", {"4", "", "n/a", "1,234", "  6 "}, "10"},
+      {"decimals of a non-number do not count", {"1", "1.25x"}, "1"},
+      {"passes 2^64 in 20 digits",
+       {"99999999999999999999", "99999999999999999999", "2"},
+       "200000000000000000000"},
+      {"int64 reached exactly",
+       {"-999999999999999999", "-999999999999999999", "-999999999999999999", "-999999999999999999",
+        "-999999999999999999", "-999999999999999999", "-999999999999999999", "-999999999999999999",
+        "-999999999999999999", "-223372036854775817"},
+       "-9223372036854775808"},
+      {"one past int64",
+       {"999999999999999999", "999999999999999999", "999999999999999999", "999999999999999999",
+        "999999999999999999", "999999999999999999", "999999999999999999", "999999999999999999",
+        "999999999999999999", "223372036854775817"},
+       "9223372036854775808"},
+      {"rescaling overflows", {"999999999999999999", "0.5"}, "999999999999999999.5"},
+      {"rescaling overflows the value", {"0.000000000001", "999999999"}, "999999999.000000000001"},
+      {"back to small numbers", {"100000000000000000000", "-100000000000000000000", "1.5"}, "1.5"},
+      {"sign flips in the long form",
+       {"100000000000000000000", "-300000000000000000000.5"},
+       "-200000000000000000000.5"},
+      {"long form to zero", {"-123456789012345678901.10", "123456789012345678901.1"}, "0.00"},
+      {"borrow across limbs",
+       {"1000000000000000000000000000", "-1"},
+       "999999999999999999999999999"},
+      {"carry across limbs",
+       {"999999999999999999999999999", "0.001"},
+       "999999999999999999999999999.001"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(sum_of(c.values), c.total) << c.label;
+}
+
+// The reference totals are 128-bit integers (a GCC and Clang extension).
+__extension__ typedef __int128 Int128;
+__extension__ typedef unsigned __int128 UInt128;
+
+// The decimal text of a total held as an integer scaled by 10^decimals.
+std::string reference_text(Int128 scaled, int decimals) {
+  const bool negative = scaled < 0;
+  UInt128 magnitude = negative ? -static_cast<UInt128>(scaled) : static_cast<UInt128>(scaled);
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(magnitude % 10)));
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (decimals > 0) {
+    if (digits.size() <= static_cast<size_t>(decimals))
+      digits.insert(0, static_cast<size_t>(decimals) + 1 - digits.size(), '0');
+    digits.insert(digits.size() - static_cast<size_t>(decimals), ".");
+  }
+  return (negative && scaled != 0 ? "-" : "") + digits;
+}
+
+TEST(SumsTest, RandomValuesAgainstIntegers) {
+  // Random values of 1 to 18 digits, 0 to 3 decimals, with blanks around
+  // them (so the digits fall anywhere in the 8-byte steps of the reading),
+  // summed against the same numbers added up as 128-bit integers; and the
+  // same sums in the long form (forced by a huge number added first and
+  // taken off at the end).
+  std::mt19937_64 random(17);
+  for (int round = 0; round < 500; ++round) {
+    const int count = 1 + static_cast<int>(random() % 40);
+    std::vector<std::string> values;
+    std::vector<std::pair<Int128, int>> numbers;
+    int most_decimals = 0;
+    for (int i = 0; i < count; ++i) {
+      const int digits = 1 + static_cast<int>(random() % 18);
+      int64_t magnitude = static_cast<int64_t>(random() % 1000000000000000000ULL);
+      for (int d = digits; d < 18; ++d) magnitude /= 10;
+      const int decimals = static_cast<int>(random() % 4);
+      const bool negative = random() % 2;
+      std::string text = std::to_string(magnitude);
+      if (decimals > 0) {
+        if (text.size() < static_cast<size_t>(decimals))
+          text.insert(0, static_cast<size_t>(decimals) - text.size(), '0');
+        text.insert(text.size() - static_cast<size_t>(decimals), ".");
+        if (text[0] == '.' && random() % 2) text.insert(0, "0");
+      } else if (random() % 4 == 0) {
+        text += '.';
+      }
+      if (negative)
+        text.insert(0, "-");
+      else if (random() % 4 == 0)
+        text.insert(0, "+");
+      text = std::string(random() % 10, ' ') + text + std::string(random() % 10, ' ');
+      values.push_back(text);
+      numbers.push_back({negative ? -magnitude : magnitude, decimals});
+      most_decimals = std::max(most_decimals, decimals);
+    }
+    Int128 total = 0;
+    for (const auto& [number, decimals] : numbers) {
+      Int128 scaled = number;
+      for (int d = decimals; d < most_decimals; ++d) scaled *= 10;
+      total += scaled;
+    }
+    ExactSum small;
+    ExactSum forced;
+    forced.add_value("1000000000000000000000000");
+    for (const std::string& v : values) {
+      ASSERT_EQ(small.add_value(v), SumValue::number) << '"' << v << '"';
+      forced.add_value(v);
+    }
+    forced.add_value("-1000000000000000000000000");
+    const std::string expected = reference_text(total, most_decimals);
+    ASSERT_EQ(small.text(), expected) << "round " << round;
+    ASSERT_EQ(forced.text(), expected) << "round " << round;
+    ASSERT_EQ(small.text_length(), static_cast<long>(expected.size()));
+    ASSERT_EQ(forced.text_length(), static_cast<long>(expected.size()));
+  }
+}
+
+TEST(SumsTest, SumsAddUp) {
+  // A group's sum is added into the group around it.
+  ExactSum inner;
+  inner.add_value("1.5");
+  inner.add_value("2");
+  ExactSum outer;
+  outer.add_value("3");
+  outer.add(inner);
+  EXPECT_EQ(outer.text(), "6.5");
+
+  ExactSum big;
+  big.add_value("99999999999999999999");
+  outer.add(big);
+  EXPECT_EQ(outer.text(), "100000000000000000005.5");
+  big.add(inner);
+  EXPECT_EQ(big.text(), "100000000000000000002.5");
+
+  ExactSum negative_min;  // INT64_MIN, still in the small form
+  for (int i = 0; i < 9; ++i) negative_min.add_value("-999999999999999999");
+  negative_min.add_value("-223372036854775817");
+  EXPECT_EQ(negative_min.text(), "-9223372036854775808");
+  big.add(negative_min);
+  EXPECT_EQ(big.text(), "90776627963145224194.5");
+
+  big.clear();
+  EXPECT_EQ(big.text(), "0");
+  big.add_value("2");
+  EXPECT_EQ(big.text(), "2");
+}
+
+TEST(SumsTest, FieldLookup) {
+  const std::vector<FieldDef> fields = {
+      {"PRICE", 0, 8}, {"PRICETAG", 8, 8}, {"QUANTITYSOLD", 16, 6}, {"A/B", 22, 4}};
+  const SumFieldLookup lookup = look_up_sum_fields(
+      fields,
+      {"price", "PRICET", "pr", "", "quantitysold_extra", "a/", "AMOUNT", "price", "PRICETAGGED"});
+  EXPECT_EQ(lookup.fields, (std::vector<int>{0, 1, 0, 2, 3, 0}));
+  EXPECT_EQ(lookup.unmatched, (std::vector<std::string>{"AMOUNT", "PRICETAGGED"}));
+
+  // A name of more than 12 characters is looked up, and reported, cut.
+  const SumFieldLookup cut = look_up_sum_fields(fields, {"totalsoftheyear"});
+  EXPECT_TRUE(cut.fields.empty());
+  EXPECT_EQ(cut.unmatched, (std::vector<std::string>{"TOTALSOFTHEY"}));
+}
+
+}  // namespace
