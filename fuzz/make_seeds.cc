@@ -92,6 +92,38 @@ std::string report_input(unsigned flags, const FixtureDatabase& db,
   return bytes;
 }
 
+// A related lookup input: field count, lengths, key field, value length,
+// then the index, the data file and the values looked up.
+std::string lookup_input(const FixtureDatabase& db, int key_field, int value_length,
+                         const std::string& values) {
+  std::string bytes(1, static_cast<char>(db.fields.size() - 1));
+  for (const FixtureField& f : db.fields) bytes += static_cast<char>(f.length);
+  bytes += static_cast<char>(key_field);
+  bytes += static_cast<char>(value_length);
+  bytes += index_bytes(db);
+  bytes += k_part_separator;
+  bytes += data_bytes(db);
+  bytes += k_part_separator;
+  bytes += values;
+  return bytes;
+}
+
+// Output programs (see output_fuzz.cc).
+std::string output_input(unsigned mode) {
+  std::string bytes(1, static_cast<char>(mode));
+  const std::string title = "Report for \xB3 DB \xC4\xC4\n";
+  bytes += '\0';
+  bytes += static_cast<char>(title.size());
+  bytes += title;
+  bytes += "\x02\x00\x14";              // 20 blanks
+  bytes += "\x03=\x00\x30";             // 48 '='
+  bytes += "\x04\x8a\x05total";         // printf, width 40
+  bytes += "\x01\x0c";                   // form feed
+  bytes += "\x05";                        // flush
+  bytes += "\x06\xdb\x10\x00";           // 65536 bytes 0xDB
+  return bytes;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -146,5 +178,11 @@ int main(int argc, char** argv) {
        report_input(0, sales(), {"STATE", "CITY", "--sum=AMOUNT,CAT", "--sum=NONE"}, ""));
   seed("report_fuzz", "structure", report_input(0, sales(), {}, ""));
   seed("report_fuzz", "damaged", report_input(0, damaged(), {"KEY", "TEXT", "/U"}, "KEY<\"B\"\n"));
+
+  seed("related_lookup_fuzz", "states", lookup_input(rel, 1, 2, "MA\nNY\nMA\nTX\nCT\n"));
+  seed("related_lookup_fuzz", "damaged", lookup_input(damaged(), 0, 4, "A1\nB2\na1\nZ9\nA1\n"));
+  seed("output_fuzz", "file", output_input(0));
+  seed("output_fuzz", "utf8-terminal", output_input(3));
+  seed("output_fuzz", "utf8-pipe", output_input(5));
   return 0;
 }

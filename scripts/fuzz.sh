@@ -16,7 +16,8 @@ seconds=${1:?usage: scripts/fuzz.sh SECONDS [TARGET...]}
 shift
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(definition_file_fuzz criteria_fuzz argument_file_fuzz command_line_fuzz report_fuzz keys_fuzz)
+  targets=(definition_file_fuzz criteria_fuzz argument_file_fuzz command_line_fuzz report_fuzz keys_fuzz
+           output_fuzz related_lookup_fuzz)
 fi
 
 build=$root/build-fuzz

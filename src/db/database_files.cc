@@ -15,6 +15,7 @@
 
 #include "platform/exit.h"
 #include "platform/file_lookup.h"
+#include "platform/map_guard.h"
 #include "platform/signals.h"
 
 namespace {
@@ -40,16 +41,22 @@ bool allocate(std::string& buffer, int64_t size) {
 // The data file mapped read-only: records are copied from it instead of one
 // pread each. `bytes` is null when the file could not be mapped (not a
 // regular file, empty, or mmap failed); the records are then read with pread.
+// The map is guarded (platform/map_guard.h): when the file shrinks under it,
+// it is given up (`given_up`) and every later record is read from the file.
 struct DataFileMap {
   int fd = -1;                  // the descriptor this map was made for
   const char* bytes = nullptr;
   size_t size = 0;
+  int guard = -1;
+  bool given_up = false;
 
   DataFileMap() = default;
   DataFileMap(const DataFileMap&) = delete;
   DataFileMap& operator=(const DataFileMap&) = delete;
   ~DataFileMap() {
-    if (bytes != nullptr) munmap(const_cast<char*>(bytes), size);
+    if (bytes == nullptr) return;
+    unguard_map(guard);
+    munmap(const_cast<char*>(bytes), size);
   }
 };
 
@@ -57,7 +64,7 @@ namespace {
 
 // Maps db's data file once per descriptor. A failure only means that the
 // records are read with pread, so errno is left as it was.
-const DataFileMap& data_file_map(const Database& db, FileBuffers& buffers) {
+DataFileMap& data_file_map(const Database& db, FileBuffers& buffers) {
   if (buffers.data_map && buffers.data_map->fd == db.data_fd) return *buffers.data_map;
   const int saved_errno = errno;
   auto map = std::make_shared<DataFileMap>();
@@ -68,8 +75,15 @@ const DataFileMap& data_file_map(const Database& db, FileBuffers& buffers) {
     const size_t size = static_cast<size_t>(st.st_size);
     void* bytes = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, db.data_fd, 0);
     if (bytes != MAP_FAILED) {
-      map->bytes = static_cast<const char*>(bytes);
-      map->size = size;
+      map->guard = guard_map(bytes, size);
+      // A map that no guard watches is not read: a file cut short under it
+      // would end the process.
+      if (map->guard >= 0) {
+        map->bytes = static_cast<const char*>(bytes);
+        map->size = size;
+      } else {
+        munmap(bytes, size);
+      }
     }
   }
   errno = saved_errno;
@@ -80,16 +94,23 @@ const DataFileMap& data_file_map(const Database& db, FileBuffers& buffers) {
 }  // namespace
 
 void open_database_files(Database& db, FileBuffers& buffers) {
+  static const char k_no_record_room[] = "Out of memory while allocating data record--aborting";
   if (!allocate(buffers.index_entry, 2 * static_cast<int64_t>(db.field_count())))
     fatal("Out of memory while allocating index record--aborting");
-  if (!allocate(buffers.data_record, db.record_length))
-    fatal("Out of memory while allocating data record--aborting");
+  if (!buffer_size_allowed(db.record_length)) fatal(k_no_record_room);
   int fd = open_dos_file(db.files() + ".INX");
   if (fd < 0) fatal_system_error("Error on open of database index file: ");
   db.index_fd = fd;
   fd = open_dos_file(db.files() + ".DTA");
   if (fd < 0) fatal_system_error("Error on open of database data file: ");
   db.data_fd = fd;
+  // No read of a regular file gives more bytes than the file holds, and the
+  // bytes of the buffer that no read reaches stay NUL: the buffer holds the
+  // record's bytes up to the file's length, whatever the definition declares.
+  int64_t size = db.record_length;
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) size = std::min<int64_t>(size, st.st_size);
+  if (!allocate(buffers.data_record, size)) fatal(k_no_record_room);
 }
 
 IndexReader::IndexReader(int fd, size_t block_size)
@@ -139,7 +160,28 @@ bool IndexReader::rewind() {
 
 std::string_view mapped_data_file(const Database& db, FileBuffers& buffers) {
   const DataFileMap& map = data_file_map(db, buffers);
-  return map.bytes != nullptr ? std::string_view(map.bytes, map.size) : std::string_view();
+  return map.bytes != nullptr && !map.given_up ? std::string_view(map.bytes, map.size)
+                                                : std::string_view();
+}
+
+bool map_still_holds_slowly(const Database& db, FileBuffers& buffers, const char* record,
+                            size_t size) {
+  DataFileMap& map = data_file_map(db, buffers);
+  if (map.bytes == nullptr || record < map.bytes || record >= map.bytes + map.size) return true;
+  if (!map_faulted(map.guard)) {
+    if (static_cast<const volatile char*>(record)[size - 1] != '\0') return true;
+    // Bytes past the end of a file that shrank read as zeros in its last
+    // page: a record whose last byte is zero may be one the file no longer
+    // holds whole.
+    const int saved_errno = errno;
+    struct stat st;
+    const auto end = static_cast<int64_t>(record - map.bytes) + static_cast<int64_t>(size);
+    const bool held = fstat(db.data_fd, &st) == 0 && st.st_size >= end;
+    errno = saved_errno;
+    if (held) return true;
+  }
+  map.given_up = true;
+  return false;
 }
 
 long read_data_record(const Database& db, FileBuffers& buffers, uint16_t record_number) {
@@ -153,10 +195,13 @@ long read_data_record(const Database& db, FileBuffers& buffers, uint16_t record_
   // Anything the map cannot give (a record cut short by the end of the
   // file, one past it, a file that grew) takes the pread below, which gives
   // the short reads and errors.
-  if (const char* in_map =
-          record_in_map(mapped_data_file(db, buffers), db, size, record_number)) {
+  // A file that shrank since it was mapped is seen before the copy, so that
+  // the buffer keeps the record before for a short read; one that shrinks
+  // during the copy is seen after it.
+  const char* in_map = record_in_map(mapped_data_file(db, buffers), db, size, record_number);
+  if (in_map != nullptr && map_still_holds(db, buffers, in_map, size)) {
     memcpy(record.data(), in_map, size);
-    return static_cast<long>(size);
+    if (map_still_holds(db, buffers, in_map, size)) return static_cast<long>(size);
   }
   size_t done = 0;
   while (done < size) {
@@ -176,9 +221,7 @@ long read_data_record(const Database& db, FileBuffers& buffers, uint16_t record_
   return static_cast<long>(done);
 }
 
-int32_t index_entry_count(int64_t file_length, int field_count) {
+int64_t index_entry_count(int64_t file_length, int field_count) {
   const int64_t entry_size = 2 * static_cast<int64_t>(std::max(field_count, 0)) + 2;
-  const int64_t count = file_length / entry_size - 1;
-  return static_cast<int32_t>(std::clamp<int64_t>(count, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
+  return file_length / entry_size - 1;
 }

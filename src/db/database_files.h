@@ -13,6 +13,7 @@
 // record n at (n - 1) x record_length; the last byte belongs to no field.
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "db/database.h"
+#include "platform/map_guard.h"
 
 // The data file mapped into memory (db/database_files.cc).
 struct DataFileMap;
@@ -33,9 +35,14 @@ struct DataFileMap;
 // cut short leaves the rest as the read before left it.
 struct FileBuffers {
   std::string index_entry;  // 2 x field count key bytes (+ NUL from c_str)
-  std::string data_record;  // record_length bytes (+ NUL from c_str)
+  // The record's bytes up to what the data file can give (+ NUL from c_str):
+  // record_length bytes, or fewer when the file is shorter than a record.
+  // Every byte of the record past them reads as `tail`, which no read can
+  // change: NUL, or what the related lookup filled the record with.
+  std::string data_record;
+  char tail = '\0';
   // Made by the first record read (mapped_data_file); shared by copies.
-  std::shared_ptr<const DataFileMap> data_map;
+  std::shared_ptr<DataFileMap> data_map;
 };
 
 // Allocates the index entry and data record buffers into `buffers` and opens
@@ -109,8 +116,29 @@ long read_data_record(const Database& db, FileBuffers& buffers, uint16_t record_
 
 // The data file mapped read-only, made by the first call for db.data_fd and
 // kept in buffers.data_map; empty when it cannot be mapped (not a regular
-// file, an empty file, mmap failed).
+// file, an empty file, mmap failed) and once the file has shrunk under it
+// (see map_still_holds).
 std::string_view mapped_data_file(const Database& db, FileBuffers& buffers);
+
+// Whether `record`, a record of `size` bytes that record_in_map gave from
+// the map in `buffers`, is still held by the data file: false when the file
+// has shrunk below the record's end (its bytes past the new end read as
+// zeros, or its page was lost). Asked before a record in the map is used and
+// again after, since the file may shrink at any moment. Once it says false,
+// the map is given up: mapped_data_file is empty and every record is read
+// from the file as it now is. Inline for the common case: no map has lost a
+// page and the record's last byte is not zero (a file's bytes past its end
+// read as zeros).
+bool map_still_holds_slowly(const Database& db, FileBuffers& buffers, const char* record,
+                            size_t size);
+inline bool map_still_holds(const Database& db, FileBuffers& buffers, const char* record,
+                            size_t size) {
+  std::atomic_signal_fence(std::memory_order_seq_cst);  // after the reads of the record
+  if (!any_map_faulted() && static_cast<const volatile char*>(record)[size - 1] != '\0') {
+    return true;
+  }
+  return map_still_holds_slowly(db, buffers, record, size);
+}
 
 // The bytes that a record read asks for: record_length, never more than
 // `record` (the buffer it is read into) holds.
@@ -144,5 +172,6 @@ inline const char* record_in_map(std::string_view map, const Database& db, size_
 }
 
 // Number of entries of an index file of `file_length` bytes less its trailer,
-// as the original computes it (32-bit signed, cut toward zero).
-int32_t index_entry_count(int64_t file_length, int field_count);
+// as the original computes it (cut toward zero), in 64 bits: an index of more
+// than 2^31 entries is counted whole.
+int64_t index_entry_count(int64_t file_length, int field_count);

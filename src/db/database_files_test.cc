@@ -326,7 +326,7 @@ TEST(IndexEntryCountTest, Table) {
   struct Case {
     int64_t length;
     int fields;
-    int32_t count;
+    int64_t count;
   } cases[] = {
       {0, 3, -1},       // empty
       {7, 3, -1},       // shorter than one entry
@@ -335,7 +335,7 @@ TEST(IndexEntryCountTest, Table) {
       {19, 3, 1},       // not a multiple of the entry size
       {24, 3, 2},
       {-1, 3, -1},      // no length could be had
-      {int64_t{1} << 40, 0, INT32_MAX},  // more than 32 bits hold
+      {int64_t{1} << 40, 0, (int64_t{1} << 39) - 1},  // more than 32 bits hold
   };
   for (const Case& c : cases)
     EXPECT_EQ(index_entry_count(c.length, c.fields), c.count) << c.length << " " << c.fields;

@@ -85,8 +85,8 @@ void list_structure(const Database& db, bool show_categories, int byte_base, Out
   struct stat st;
   const int64_t file_length = fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
   describe_trailer(db, fd, file_length, keys, out);
-  out.printf("Database has %ld records (some may be deleted)\n",
-             static_cast<long>(index_entry_count(file_length, db.field_count())));
+  out.printf("Database has %lld records (some may be deleted)\n",
+             static_cast<long long>(index_entry_count(file_length, db.field_count())));
   close(fd);
 
   if (show_categories) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/exit.h"
+#include "platform/signals.h"
 
 namespace {
 
@@ -18,17 +19,7 @@ namespace {
 // and no keys (Enter).
 class PlainConsole : public Console {
  public:
-  void write(std::string_view text) override {
-    const char* p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-      ssize_t n = ::write(2, p, left);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return;
-      p += n;
-      left -= static_cast<size_t>(n);
-    }
-  }
+  void write(std::string_view text) override { write_all(2, text.data(), text.size()); }
   unsigned char read_raw_key() override { return 13; }
 };
 

@@ -142,25 +142,37 @@ void Output::printf(const char* format, ...) {
 }
 
 // Writes out the buffer. What has been written leaves the buffer at once, so
-// that a signal acted on midway leaves only the rest for main to write. On a
+// that a signal acted on midway (act_on_signals) leaves only the rest for main
+// to write. A full descriptor that does not block is waited on; after an
+// ending signal nothing waits, and what the descriptor does not take at once
+// is dropped (that is no failure: the run ends with status 1 anyway). On a
 // failure the rest is dropped and errno tells why.
-bool Output::write_buffer() {
+bool Output::write_buffer(bool act_on_signals) {
   size_t done = 0;
   bool ok = true;
+  // Ends the run for a signal, keeping what is not written yet.
+  const auto act_on_signal = [&] {
+    if (!act_on_signals || !signal_pending()) return;
+    memmove(buffer_.get(), buffer_.get() + done, used_ - done);
+    used_ -= done;
+    done = 0;
+    check_signals();
+  };
   while (done < used_) {
     ssize_t n = ::write(fd_, buffer_.get() + done, used_ - done);
     if (n > 0) {
       done += static_cast<size_t>(n);
+      act_on_signal();
       continue;
     }
     if (n < 0 && errno == EINTR) {
-      if (signal_pending()) {
-        memmove(buffer_.get(), buffer_.get() + done, used_ - done);
-        used_ -= done;
-        done = 0;
-        check_signals();
-      }
+      act_on_signal();
       continue;
+    }
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (wait_writable(fd_)) continue;
+      act_on_signal();
+      break;
     }
     if (n == 0) errno = 0;
     ok = false;
@@ -174,7 +186,12 @@ bool Output::write_buffer() {
 
 void Output::flush() {
   if (collect_ || used_ == 0) return;
-  if (!write_buffer()) fatal_system_error("Error writing report", errno);
+  if (!write_buffer(true)) fatal_system_error("Error writing report", errno);
+}
+
+void Output::flush_after_signal() {
+  if (collect_ || used_ == 0) return;
+  write_buffer(false);
 }
 
 

@@ -50,6 +50,9 @@ class Output {
 
   // Writes out everything buffered. A failure ends the run (see above).
   void flush();
+  // After an ending signal: writes what the descriptor takes without
+  // waiting and drops the rest; never ends the run.
+  void flush_after_signal();
 
   // What a collecting Output has received (flushed or not).
   const std::string& text() const { return collected_; }
@@ -71,7 +74,7 @@ class Output {
   }
   void append_slowly(const char* data, size_t size);
   void write_blanks(long n);
-  bool write_buffer();
+  bool write_buffer(bool act_on_signals);
 
   int fd_ = -1;
   bool collect_ = false;

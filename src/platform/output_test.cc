@@ -173,7 +173,7 @@ int break_then_write(int sig) {
     if (e.status != 1) return 5;
   }
   // What the report held before the signal is still written, as main writes it.
-  out.flush();
+  out.flush_after_signal();
   return drain(fds[0]) == "before " ? 0 : 6;
 }
 

@@ -24,6 +24,7 @@
 #include "platform/cp437.h"
 #include "platform/keys.h"
 #include "platform/output.h"
+#include "platform/signals.h"
 
 namespace {
 
@@ -33,16 +34,12 @@ bool g_saved_valid = false;
 // mode only then: the mode is unchanged at every other moment, and a
 // tcsetattr from a background job would stop it with SIGTTOU.
 volatile sig_atomic_t g_raw_active = 0;
+// The raw mode of the key read going on and its descriptor, for the handler
+// of SIGCONT.
+struct termios g_raw_mode;
+volatile sig_atomic_t g_raw_fd = -1;
 
-void write_fd(int fd, const char* p, size_t left) {
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-}
+void write_fd(int fd, const char* p, size_t left) { write_all(fd, p, left); }
 
 // A closed standard descriptor would be handed to the next file opened, and
 // the report or the criteria would then go to or come from that file. A
@@ -92,13 +89,16 @@ class RawMode {
     raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
+    g_raw_mode = raw;
+    g_raw_fd = fd_;
     g_raw_active = 1;
     tcsetattr(fd_, TCSANOW, &raw);
   }
   ~RawMode() {
     if (!ok_) return;
-    tcsetattr(fd_, TCSANOW, &before_);
     g_raw_active = 0;
+    g_raw_fd = -1;
+    tcsetattr(fd_, TCSANOW, &before_);
   }
   RawMode(const RawMode&) = delete;
   RawMode& operator=(const RawMode&) = delete;
@@ -218,4 +218,9 @@ void set_console_glyphs(const CodePage* page) {
 
 void restore_terminal_mode() {
   if (g_saved_valid && g_raw_active) tcsetattr(2, TCSANOW, &g_saved_mode);
+}
+
+void reapply_raw_mode() {
+  const int fd = g_raw_fd;
+  if (g_raw_active && fd >= 0) tcsetattr(fd, TCSANOW, &g_raw_mode);
 }

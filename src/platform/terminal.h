@@ -35,5 +35,11 @@ void install_terminal_console(const TerminalInfo& info, Output* report);
 // terminal (null: the bytes as they are). Nothing changes elsewhere.
 void set_console_glyphs(const CodePage* page);
 
-// Puts the terminal back into the mode saved by start_console. Async-signal-safe.
+// Puts the terminal back into the mode saved by start_console, when a key
+// read has it in raw mode. Async-signal-safe.
 void restore_terminal_mode();
+
+// Puts a key read's raw mode back on the terminal (after the process was
+// stopped and continued); nothing when no key read is going on.
+// Async-signal-safe.
+void reapply_raw_mode();

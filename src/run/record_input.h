@@ -26,10 +26,30 @@ class RecordInput {
   const char* record(uint16_t number) {
     if (const char* in_map =
             records_in_place_ ? record_in_map(map_, db_, size_, number) : nullptr) {
-      record_in_place_ = in_map;
-      return in_map;
+      if (map_still_holds(db_, buffers_, in_map, size_)) {
+        before_in_place_ = record_in_place_;
+        record_in_place_ = in_map;
+        current_in_place_ = true;
+        return in_map;
+      }
+      give_up_map();
     }
+    current_in_place_ = false;
     return read_record(number);
+  }
+
+  // Asked when the scan is done with the bytes of the record that record()
+  // gave: false when it came from the map and the data file shrank under it
+  // while it was used, so that some of its bytes were not the file's. The
+  // record must then be taken again with record(), which reads it from the
+  // file as it now is.
+  bool record_held() {
+    if (!current_in_place_ || map_still_holds(db_, buffers_, record_in_place_, size_)) {
+      return true;
+    }
+    record_in_place_ = before_in_place_;
+    give_up_map();
+    return false;
   }
 
   // Asks the memory for the start of record `number` where it lies in the
@@ -48,6 +68,11 @@ class RecordInput {
 
  private:
   const char* read_record(uint16_t number);
+  void give_up_map() {
+    map_ = {};
+    records_in_place_ = false;
+    current_in_place_ = false;
+  }
 
   const Database& db_;
   FileBuffers& buffers_;
@@ -55,4 +80,6 @@ class RecordInput {
   std::string_view map_;
   bool records_in_place_;
   const char* record_in_place_ = nullptr;  // not yet in the record buffer
+  const char* before_in_place_ = nullptr;  // record_in_place_ before the current record
+  bool current_in_place_ = false;          // the current record is record_in_place_
 };

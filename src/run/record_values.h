@@ -67,6 +67,14 @@ class RecordValues {
     return as_before_ ? compared_ : take_changed(record);
   }
 
+  // take() once more for the same record, read again: every value is
+  // copied and compared afresh.
+  int retake(const char* record) {
+    in_step_ = false;
+    as_before_ = false;
+    return take_changed(record);
+  }
+
   // The report fields' values of a record one after the other, each as
   // take() copies it (its bytes up to the first NUL, NUL-filled to the
   // field's length): row_size() bytes. A sorted scan keeps these rows.

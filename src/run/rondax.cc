@@ -27,12 +27,17 @@
 namespace {
 
 // Writes what is still buffered. A run that would end with 0 ends with 1 when
-// the report cannot be written out whole.
+// the report cannot be written out whole. After an ending signal, only what
+// standard output takes without waiting is written, and the status is 1.
 int finish(Output& out, int status) {
   try {
-    out.flush();
+    if (!signal_pending()) out.flush();
   } catch (const ExitRequest& e) {
     if (status == 0) status = e.status == 0 ? 1 : e.status;
+  }
+  if (signal_pending()) {
+    out.flush_after_signal();
+    if (status == 0) status = 1;
   }
   return status;
 }
@@ -97,5 +102,6 @@ int rondax_main(int argc, char** argv) {
   if (report.primary.index_fd >= 0) close(report.primary.index_fd);
   if (report.primary.data_fd >= 0) close(report.primary.data_fd);
   set_console(nullptr);
+  restore_descriptor_flags();
   return status;
 }

@@ -11,9 +11,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "db/index_cursor.h"
 #include "db/sorted_entries.h"
@@ -51,10 +53,23 @@ class Scan {
         const char* record = read_record();
         if (counts_only_ && values_.as_before(record) && !heading_needed(false) &&
             !pending_secondary_) {
-          record = count_unchanged_run(record);
-          if (record == nullptr) break;
+          if (input_.record_held()) {
+            record = count_unchanged_run(record);
+            if (record == nullptr) break;
+          } else {
+            record = input_.record(cursor_.record_number());
+          }
         }
-        take_record(record, record_selected(record), record);
+        bool matched = record_selected(record);
+        int first_changed = values_.take(record);
+        // The data file shrank while the record was used: it is taken again
+        // from the file as it now is.
+        while (!input_.record_held()) {
+          record = input_.record(cursor_.record_number());
+          matched = record_selected(record);
+          first_changed = values_.retake(record);
+        }
+        take_taken_record(first_changed, matched, record);
       }
     }
     finish();
@@ -75,7 +90,10 @@ class Scan {
   const char* count_unchanged_run(const char* first);
   const char* end_unchanged_run(int64_t run, const char* next);
   bool record_selected(const char* record);
-  void take_record(const char* bytes, bool matched, const char* summed);
+  void take_record(const char* bytes, bool matched, const char* summed) {
+    take_taken_record(values_.take(bytes), matched, summed);
+  }
+  void take_taken_record(int first_changed, bool matched, const char* summed);
   void begin_rows();
   void write_row();
   void flush_pending_lines();
@@ -113,8 +131,9 @@ class Scan {
 int Scan::count_digits(const Database& db) {
   struct stat st;
   const int64_t index_length = fstat(db.index_fd, &st) == 0 ? st.st_size : 0;
-  char digits[16];
-  return snprintf(digits, sizeof digits, "%d", index_entry_count(index_length, db.field_count()));
+  char digits[24];
+  return snprintf(digits, sizeof digits, "%lld",
+                  static_cast<long long>(index_entry_count(index_length, db.field_count())));
 }
 
 // The levels: the key fields in detail mode, else every report field; none
@@ -160,10 +179,21 @@ void Scan::run_sorted() {
   if (fstat(report_.primary.index_fd, &st) == 0 && st.st_size > 0) {
     entries.reserve(static_cast<size_t>(st.st_size) / entry_size);
   }
+  // One entry's row and summed bytes, kept until the record is known to be
+  // the data file's (it may shrink while they are copied).
+  std::string row(values_.row_size(), '\0');
+  std::vector<char> summed_row;
   while (next_selected_entry()) {
     const char* record = read_record();
-    values_.copy_row(record, entries.add(record_selected(record)));
-    sums_.copy_row(record, summed);
+    bool matched = false;
+    do {
+      matched = record_selected(record);
+      values_.copy_row(record, row.data());
+      summed_row.clear();
+      sums_.copy_row(record, summed_row);
+    } while (!input_.record_held() && (record = input_.record(cursor_.record_number())));
+    memcpy(entries.add(matched), row.data(), row.size());
+    summed.insert(summed.end(), summed_row.begin(), summed_row.end());
   }
   entries.sort(settings_.case_sensitive);
   values_.take_rows();
@@ -209,8 +239,7 @@ bool Scan::record_selected(const char* record) {
 // taken and compared, the groups that its changes end are closed, and a
 // selected record gets its headings, its line and its place in the sums. In
 // an export a selected record gets its row and nothing else is written.
-void Scan::take_record(const char* bytes, bool matched, const char* summed) {
-  const int first_changed = values_.take(bytes);
+void Scan::take_taken_record(int first_changed, bool matched, const char* summed) {
   if (export_) {
     if (matched) write_row();
     return;
@@ -326,6 +355,8 @@ const char* Scan::count_unchanged_run(const char* first) {
     }
     record = read_record();
     if (!values_.as_before(record)) return end_unchanged_run(run, record);
+    // Shrunk under the test: the record read again takes the general steps.
+    if (!input_.record_held()) return end_unchanged_run(run, input_.record(cursor_.record_number()));
     sums_.add(record);
     ++run;
   }

@@ -5,6 +5,7 @@
 
 #include "run/setup.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -36,13 +37,24 @@ const char k_credits[] =
     "Type RONDAX with no arguments for the usage summary\n"
     "\n";
 
-// A value buffer of `length` bytes, all NUL (an empty value), for a field of
-// a record of `record_length` bytes; a record too large to be read counts as
-// memory exhausted here already.
-void allocate_value(std::string& buffer, int32_t length, int64_t record_length,
-                    const char* failure) {
+const char k_no_value_room[] = "Unable to allocate record field--aborting";
+const char k_no_last_room[] = "Unable to allocate LAST--aborting";
+
+// A record too large to be read counts as memory exhausted when its fields'
+// value buffers are made.
+void check_value_size(int64_t record_length, const char* failure) {
   if (!buffer_size_allowed(record_length + 1)) fatal(failure);
-  within_memory_or_fatal(failure, [&] { buffer.assign(static_cast<size_t>(length), '\0'); });
+}
+
+// A value buffer, all NUL (an empty value), for the field `def`: the
+// field's bytes that a record read into a buffer of `record_size` bytes can
+// hold. The bytes after them always read as NUL, whatever length the
+// definition declares, so they take no memory.
+void allocate_value(std::string& buffer, const FieldDef& def, size_t record_size,
+                    const char* failure) {
+  const auto held = std::clamp<int64_t>(static_cast<int64_t>(record_size) - def.start, 0,
+                                        std::max<int64_t>(0, def.length));
+  within_memory_or_fatal(failure, [&] { buffer.assign(static_cast<size_t>(held), '\0'); });
 }
 
 // The code page of the databases' text: the last --codepage=N, else the
@@ -80,10 +92,11 @@ void show_glyphs(const ReportDefinition& report, const TerminalInfo& terminal, O
   out.set_glyphs(utf8 && !exporting ? page : nullptr);
 }
 
-}  // namespace
-
-void run_setup(const std::vector<std::string>& args, const TerminalInfo& terminal,
-              ReportDefinition& report, ScanState& state, Output& out, TextReader& criteria) {
+// The banner, the long options' messages, the code page and its glyphs;
+// then the usage screens when no word is left, the credits and the help
+// menu for "?".
+void start_run(const std::vector<std::string>& args, const TerminalInfo& terminal,
+               ReportDefinition& report, Output& out) {
   console().write("RONDAX  version " RONDAX_VERSION ": Quillomat for PC-FILE+ databases\n");
   for (const std::string& word : report.long_options.invalid) {
     console_printf("Invalid option: %s\n", word.c_str());
@@ -102,8 +115,12 @@ void run_setup(const std::vector<std::string>& args, const TerminalInfo& termina
     out.write(k_credits);
     help_menu();
   }
+}
 
-  const std::string base = database_base_name(args[1]);
+// The primary database's definition file, named by the database word, and
+// the summed fields looked up in it.
+void read_primary_definition(const std::string& word, ReportDefinition& report) {
+  const std::string base = database_base_name(word);
   const std::string name = upper_ascii(base);
   Database& db = report.primary;
   db.name = name;
@@ -125,16 +142,13 @@ void run_setup(const std::vector<std::string>& args, const TerminalInfo& termina
     console_printf("%s does not match a field's name in the database\n", unmatched.c_str());
   }
   report.sum_fields = sums.fields;
+}
 
-  const int count = parse_command_line(args, terminal.stdout_is_terminal, report,
-                                       console_page_lines(terminal.stdout_rows));
-  if (count == 0) {
-    const bool show_categories =
-        db.widest_description > 0 && report.settings.category_translation;
-    list_structure(db, show_categories, report.settings.byte_base, out);
-    exit_run(1);
-  }
-
+// The key lines of the report fields, each checked for the room its value
+// and LAST need.
+void announce_report_fields(const ReportDefinition& report, ScanState& state) {
+  const Database& db = report.primary;
+  const int count = report.report_field_count();
   console_printf("Number of key fields = %d\n", count);
   state.values.resize(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
@@ -142,14 +156,41 @@ void run_setup(const std::vector<std::string>& args, const TerminalInfo& termina
     const FieldDef& def = db.fields[static_cast<size_t>(field.field_index)];
     FieldValues& values = state.values[static_cast<size_t>(i)];
     console_printf("key #%d is %s\n", i + 1, def.name.c_str());
-    allocate_value(values.current, def.length, db.record_length,
-                   "Unable to allocate record field--aborting");
+    check_value_size(db.record_length, k_no_value_room);
     values.break_count = 0;
-    allocate_value(values.last, def.length, db.record_length,
-                   "Unable to allocate LAST--aborting");
+    check_value_size(db.record_length, k_no_last_room);
   }
+}
 
+// The value buffers of the report fields, once the record buffer's size is known.
+void allocate_values(const ReportDefinition& report, ScanState& state) {
+  const Database& db = report.primary;
+  const size_t record_size = state.primary_buffers.data_record.size();
+  for (size_t i = 0; i < state.values.size(); ++i) {
+    const FieldDef& def = db.fields[static_cast<size_t>(report.fields[i].field_index)];
+    allocate_value(state.values[i].current, def, record_size, k_no_value_room);
+    allocate_value(state.values[i].last, def, record_size, k_no_last_room);
+  }
+}
+
+}  // namespace
+
+void run_setup(const std::vector<std::string>& args, const TerminalInfo& terminal,
+               ReportDefinition& report, ScanState& state, Output& out, TextReader& criteria) {
+  start_run(args, terminal, report, out);
+  read_primary_definition(args[1], report);
+  const int count = parse_command_line(args, terminal.stdout_is_terminal, report,
+                                       console_page_lines(terminal.stdout_rows));
+  if (count == 0) {
+    const Database& db = report.primary;
+    const bool show_categories =
+        db.widest_description > 0 && report.settings.category_translation;
+    list_structure(db, show_categories, report.settings.byte_base, out);
+    exit_run(1);
+  }
+  announce_report_fields(report, state);
   prepare_title_and_buffers(report, state.primary_buffers, state.related.buffers,
                             state.detail_lines);
-  read_selection_criteria(criteria, db.fields, report.selection);
+  allocate_values(report, state);
+  read_selection_criteria(criteria, report.primary.fields, report.selection);
 }

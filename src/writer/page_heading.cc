@@ -27,6 +27,33 @@ std::string_view field_text(const std::string& record, const FieldDef& def) {
   return bytes.substr(0, std::min(bytes.size(), strnlen(bytes.data(), bytes.size())));
 }
 
+// A found related record's field that goes on past the record buffer's end
+// into its tail of question marks (left by a lookup that found nothing):
+// written as the value of its whole text would be, without making that
+// text, which can be as long as the field.
+void print_field_into_tail(Output& out, const Database& db, int field_index, std::string_view part,
+                           long marks, bool tilde_inversion, bool trailing_blanks,
+                           long description_width) {
+  // A category code is read up to its first non-digit: one mark stands for all.
+  const std::string code = std::string(part) + '?';
+  if (const std::string* description = translated_value(db, field_index, code)) {
+    out.write(*description);
+    out.blanks(description_width - static_cast<long>(description->size()));
+    return;
+  }
+  // No trailing blanks to cut: the text ends with a mark.
+  const size_t tilde = tilde_inversion ? part.find('~') : std::string_view::npos;
+  if (tilde == std::string_view::npos || (trailing_blanks && !tilde_inversion)) {
+    out.write(part);
+    out.repeat('?', marks);
+    return;
+  }
+  out.write(part.substr(tilde + 1));
+  out.repeat('?', marks);
+  out.put(' ');
+  out.write(part.substr(0, tilde));
+}
+
 // The bytes of field `def` (number `field_index` of `db`) in `record` when
 // they are written as stored, as most are: the trailing blanks kept, the
 // field whole in the record and not the translated category, no NUL and no
@@ -87,12 +114,14 @@ void print_related_fields(const ReportDefinition& report, ScanState& state, Outp
   static const std::string no_value;
   const bool found = find_related_record(report, state.related,
                                          state.values.empty() ? no_value : state.values[0].last);
-  std::string& record = state.related.buffers.data_record;
-  const size_t record_length = static_cast<size_t>(std::max<int64_t>(0, db.record_length));
-  if (record.size() < record_length) record.resize(record_length, '\0');
+  FileBuffers& buffers = state.related.buffers;
+  std::string& record = buffers.data_record;
   // No record: every field shows one question mark per byte, and the
-  // buffer keeps them for the reads after.
-  if (!found) std::fill_n(record.begin(), record_length, '?');
+  // buffer keeps them for the reads after (past its end too: its tail).
+  if (!found) {
+    std::fill(record.begin(), record.end(), '?');
+    buffers.tail = '?';
+  }
 
   // The block is on one page: its margin is the same for every field.
   const int margin = current_margin(report, state.page);
@@ -102,12 +131,21 @@ void print_related_fields(const ReportDefinition& report, ScanState& state, Outp
     // The margin opens every field, also one that continues a line.
     out.blanks(margin);
     out.blanks(rf.indent);
-    if (const char* plain = plain_field(db, rf.field_index, def, record, s.trailing_blanks)) {
-      out.write(std::string_view(plain, static_cast<size_t>(def.length)));
-    } else {
+    const long width = s.trailing_blanks ? def.length : 0;
+    if (!found) {
       // The question marks of a missing record are not a category code.
-      print_field_value(out, db, found ? rf.field_index : -1, field_text(record, def),
-                        s.tilde_inversion, s.trailing_blanks, s.trailing_blanks ? def.length : 0);
+      out.repeat('?', def.length);
+    } else if (const char* plain = plain_field(db, rf.field_index, def, record, s.trailing_blanks)) {
+      out.write(std::string_view(plain, static_cast<size_t>(def.length)));
+    } else if (const std::string_view part = field_text(record, def);
+               buffers.tail != '\0' && def.start + def.length > static_cast<int64_t>(record.size()) &&
+               def.start + static_cast<int64_t>(part.size()) >= static_cast<int64_t>(record.size())) {
+      const int64_t from = std::max<int64_t>(def.start, static_cast<int64_t>(record.size()));
+      print_field_into_tail(out, db, rf.field_index, part,
+                            static_cast<long>(def.start + def.length - from), s.tilde_inversion,
+                            s.trailing_blanks, width);
+    } else {
+      print_field_value(out, db, rf.field_index, part, s.tilde_inversion, s.trailing_blanks, width);
     }
     if (rf.separator == k_separator_newline) {
       out.put('\n');

@@ -10,13 +10,15 @@
 // them, and for each key the first entry that holds it is noted (a hash
 // table of the whole key, writer/key_table.h); a key seen before goes
 // straight to that entry and reads only its record. The index is walked
-// with the scan's cursor (db/index_cursor.h). The result, the data
-// records left in the buffer and every message are those of the plain
-// scan: the walk stops where the plain scan stops (the trailer, an entry cut
-// short by the end of the file, a failed read); a record that cannot be read
-// whole sends the lookup back to reading the group entry by entry from
-// there; and a failure is reported only by a lookup that meets it before a
-// match, as the plain scan would.
+// with the scan's cursor (db/index_cursor.h), and refused as too large past
+// the most entries an index can hold. The result, the data records left in
+// the buffer and every message are those of the plain scan: the walk stops
+// where the plain scan stops (the trailer, an entry cut short by the end of
+// the file, a failed read); a record cut short by the end of the data file
+// leaves the key that the plain scan's buffer would show, worked out from
+// the record before it, so that no lookup reads more than a few records
+// whatever a group holds; and a failure is reported only by a lookup that
+// meets it before a match, as the plain scan would.
 
 #include "writer/related_lookup.h"
 
@@ -36,9 +38,14 @@
 #include "db/index_cursor.h"
 #include "platform/console.h"
 #include "platform/exit.h"
+#include "platform/signals.h"
 
 namespace {
 constexpr size_t k_pair_count = 1 << 16;
+// No index of the format holds more entries before its trailer; an index
+// that goes on past them (a device, a FIFO that never ends, a damaged file)
+// is refused as too large rather than read for ever.
+constexpr int64_t k_max_index_entries = int64_t{1} << 20;
 }
 
 namespace {
@@ -103,21 +110,6 @@ int compare_key(std::string_view bytes, int64_t start, std::string_view key) {
   return 0;
 }
 
-// Whether the key field of `record` holds `key` (a terminated text as
-// terminated_text makes it, of the key field's length), compared as
-// terminated texts; bytes outside the record read as its terminator.
-bool holds_key(std::string_view record, const FieldDef& key_field, std::string_view key) {
-  for (size_t i = 0; i < key.size(); ++i) {
-    const int64_t at = key_field.start + static_cast<int64_t>(i);
-    const char c = at >= 0 && at < static_cast<int64_t>(record.size())
-                       ? record[static_cast<size_t>(at)]
-                       : '\0';
-    if (c != key[i]) return false;
-    if (c == '\0') return true;  // the key is NUL-filled from here too
-  }
-  return true;
-}
-
 [[noreturn]] void related_fatal(const Database& db, std::string_view message, int error) {
   console().write(db.name);
   console().write(":");
@@ -132,10 +124,12 @@ bool key_field_valid(const ReportDefinition& report) {
   return report.related_key_field >= 0 && report.related_key_field < report.related.field_count();
 }
 
-size_t key_length(const ReportDefinition& report) {
+// The key field's bytes that a record buffer of `record_size` bytes holds.
+size_t key_size(const ReportDefinition& report, size_t record_size) {
   if (!key_field_valid(report)) return 0;
   const FieldDef& key_field = report.related.fields[static_cast<size_t>(report.related_key_field)];
-  return static_cast<size_t>(std::max(0, key_field.length));
+  return static_cast<size_t>(std::clamp<int64_t>(static_cast<int64_t>(record_size) - key_field.start,
+                                                 0, std::max(0, key_field.length)));
 }
 
 // The live entries of the related index before the end of the walk, as
@@ -161,6 +155,7 @@ std::vector<std::pair<uint16_t, uint16_t>> live_entries(const ReportDefinition& 
   }
   if (cursor.key_size() == 0) return live;
   for (;;) {
+    check_signals();
     long got = cursor.read_key();
     if (got == 0) break;
     if (got > 0) got = cursor.read_record_number();
@@ -172,6 +167,11 @@ std::vector<std::pair<uint16_t, uint16_t>> live_entries(const ReportDefinition& 
     if (got < 2) break;
     const char* key = cursor.key();
     if (IndexCursor::is_trailer(key)) break;
+    if (cursor.position() > k_max_index_entries) {
+      lookup.stop = RelatedLookup::Stop::read_error;
+      lookup.error = EFBIG;
+      break;
+    }
     if (IndexCursor::is_deleted(key) || !key_field_valid(report)) continue;
     live.emplace_back(pair_key(key + key_at), cursor.record_number());
   }
@@ -188,9 +188,8 @@ void prepare_related_lookup(const ReportDefinition& report, RelatedLookup& looku
   lookup.prepared = true;
   lookup.entries = live_entries(report, lookup);
 
-  // An index of 2^31 live entries or more (a file of 8 GiB or more) ends the
-  // run as exhausted memory does: positions are 32 bits.
-  lookup.first_with_key = KeyTable(key_length(report), lookup.entries.size());
+  lookup.key_size = key_size(report, lookup.buffers.data_record.size());
+  lookup.first_with_key = KeyTable(lookup.key_size, lookup.entries.size());
 }
 
 namespace {
@@ -234,14 +233,17 @@ struct RelatedData {
   size_t size;  // the bytes of a record read
 
   const char* in_map(uint16_t number) const { return record_in_map(map, db, size, number); }
+  // Whether a record in the map is still the data file's (it may shrink).
+  bool still_held(const char* record) { return map_still_holds(db, buffers, record, size); }
 };
 
 // Reads a candidate's record into the record buffer as the plain scan does
 // (copied from the map when it lies whole in it), ending the run on a failure.
 void read_candidate(RelatedData& data, uint16_t record_number) {
-  if (const char* in_map = data.in_map(record_number)) {
+  const char* in_map = data.in_map(record_number);
+  if (in_map != nullptr && data.still_held(in_map)) {
     memcpy(data.buffers.data_record.data(), in_map, data.size);
-    return;
+    if (data.still_held(in_map)) return;
   }
   errno = 0;
   const long got = read_data_record(data.db, data.buffers, record_number);
@@ -251,17 +253,6 @@ void read_candidate(RelatedData& data, uint16_t record_number) {
   if (got <= 0) {
     related_fatal(data.db, "Error reading relational database data file", got < 0 ? errno : 0);
   }
-}
-
-// The plain scan over candidates [from, to): reads each record, ends the run
-// on a failure, and gives true at the first record whose key field holds `key`.
-bool walk_candidates(RelatedData& data, const FieldDef& key_field, std::string_view key,
-                     const uint16_t* from, const uint16_t* to) {
-  for (const uint16_t* c = from; c != to; ++c) {
-    read_candidate(data, *c);
-    if (holds_key(data.buffers.data_record, key_field, key)) return true;
-  }
-  return false;
 }
 
 // Headings usually come in the order of the key (the primary database
@@ -281,10 +272,12 @@ bool walk_candidates(RelatedData& data, const FieldDef& key_field, std::string_v
   __builtin_prefetch(next + data.size - 1);
 }
 
-// Reads record `number` into `own`, leaving the record buffer as it was;
-// true when the record was read whole.
-bool read_whole(RelatedData& data, uint16_t number, std::string& own) {
-  own.resize(static_cast<size_t>(std::max<int64_t>(0, data.db.record_length)), '\0');
+// Reads record `number` into lookup.record, leaving the record buffer as it
+// was. Returns the bytes read; 0 or -1 (errno set) when nothing could be.
+long read_own(RelatedData& data, RelatedLookup& lookup, uint16_t number) {
+  std::string& own = lookup.record;
+  own.resize(data.buffers.data_record.size(), '\0');
+  lookup.record_holds = RelatedLookup::Group::k_none;
   // read_data_record reads into the record buffer: lend it our buffer.
   struct Lend {
     std::string& a;
@@ -292,39 +285,115 @@ bool read_whole(RelatedData& data, uint16_t number, std::string& own) {
     ~Lend() { std::swap(a, b); }
   } lend{data.buffers.data_record, own};
   std::swap(data.buffers.data_record, own);
-  const long got = read_data_record(data.db, data.buffers, number);
-  return got > 0 && got == data.db.record_length;
+  errno = 0;
+  return read_data_record(data.db, data.buffers, number);
+}
+
+// The key field's text in a record that a short read of `front` left over
+// `base`, as terminated_text makes it, of `size` bytes.
+void text_over(std::string& text, std::string_view front, std::string_view base,
+               const FieldDef& key_field, size_t size) {
+  text.assign(size, '\0');
+  for (size_t i = 0; i < size; ++i) {
+    const int64_t at = key_field.start + static_cast<int64_t>(i);
+    if (at < 0) break;
+    const auto p = static_cast<size_t>(at);
+    const char c = p < front.size() ? front[p] : p < base.size() ? base[p] : '\0';
+    if (c == '\0') break;
+    text[i] = c;
+  }
+}
+
+// The bytes of candidate `c`, read whole before: in the map, else read again
+// into lookup.record.
+std::string_view whole_record(RelatedData& data, RelatedLookup& lookup, uint32_t c) {
+  const uint16_t number = lookup.candidates[c];
+  const char* in_map = data.in_map(number);
+  if (in_map != nullptr && data.still_held(in_map)) return std::string_view(in_map, data.size);
+  if (lookup.record_holds != c) {
+    read_own(data, lookup, number);
+    lookup.record_holds = c;
+  }
+  return lookup.record;
 }
 
 // Reads on through the group's records (from the map of the data file where
 // they lie whole in it, else into a buffer of the lookup's own, so that the
 // data record buffer keeps what the plain scan would have left in it),
-// noting the key of each, until one holds `key`: gives that candidate, or
-// k_none once the group is read to its end or to a record that cannot be
-// read whole.
+// noting the key that each leaves in the plain scan's buffer, until one
+// holds `key`: gives that candidate, or k_none once the group is read to its
+// end or to a record whose read fails. Each record is read once, whatever
+// the group holds.
 uint32_t read_on(RelatedData& data, const FieldDef& key_field, RelatedLookup& lookup,
-                 RelatedLookup::Group& group, std::string_view key) {
+                 RelatedLookup::Group& group, std::string_view key, bool matchable,
+                 uint32_t up_to = RelatedLookup::Group::k_none) {
+  using Group = RelatedLookup::Group;
   std::string& text = lookup.text;
   if (group.read == 0) lookup.first_with_key.open_group(group.first, group.last);
-  while (!group.all_read()) {
+  while (!group.all_read() && group.read < up_to) {
     const uint32_t c = group.first + group.read;
     const uint16_t number = lookup.candidates[c];
-    std::string_view record;
-    if (const char* in_map = data.in_map(number)) {
-      record = std::string_view(in_map, data.size);
-    } else if (read_whole(data, number, lookup.record)) {
-      record = lookup.record;
-    } else {
-      group.first_unsure = group.read;
-      break;
+    bool whole = false;
+    if (!lookup.short_known || number != lookup.short_number) {
+      const char* in_map = data.in_map(number);
+      if (in_map != nullptr && data.still_held(in_map)) {
+        terminated_text(text, std::string_view(in_map, data.size), key_field.start,
+                        static_cast<int64_t>(lookup.key_size));
+        // The data file may shrink while the key is taken.
+        whole = data.still_held(in_map);
+      }
+      if (!whole) {
+        const long got = read_own(data, lookup, number);
+        if (got <= 0) {
+          group.failing = group.read;
+          break;
+        }
+        if (got == data.db.record_length) {
+          whole = true;
+          lookup.record_holds = c;
+          terminated_text(text, lookup.record, key_field.start,
+                          static_cast<int64_t>(lookup.key_size));
+        } else {
+          lookup.short_known = true;
+          lookup.short_number = number;
+          lookup.short_front.assign(lookup.record, 0, static_cast<size_t>(got));
+        }
+      }
     }
-    terminated_text(text, record, key_field.start, key_field.length);
+    if (whole) {
+      group.last_whole = group.read;
+    } else if (group.last_whole == Group::k_none) {
+      // Its key depends on the buffer each lookup finds: not noted.
+      ++group.prefix;
+      ++group.read;
+      continue;
+    } else {
+      text_over(text, lookup.short_front, whole_record(data, lookup, group.first + group.last_whole),
+                key_field, lookup.key_size);
+    }
     lookup.first_with_key.note(group.first, group.last, c, text);
     ++group.read;
     // Not noted before, so this is the first candidate that holds it.
-    if (text == key) return c;
+    if (matchable && text == key) return c;
   }
   return KeyTable::k_none;
+}
+
+// Leaves in the record buffer what the plain scan's walk leaves when it
+// stops at candidate `c` of the group (read before): a whole record is read
+// again; a short read over the whole record before it, or over the buffer
+// as it is in the prefix.
+void read_as_the_walk(RelatedData& data, RelatedLookup& lookup,
+                      const RelatedLookup::Group& group, uint32_t c) {
+  const uint32_t at = c - group.first;
+  const bool is_short = lookup.short_known && lookup.candidates[c] == lookup.short_number;
+  if (is_short && at >= group.prefix) {
+    // The last whole record before it: none but short reads lie between.
+    uint32_t whole = group.last_whole;
+    if (whole == RelatedLookup::Group::k_none || whole > at) whole = at - 1;
+    read_candidate(data, lookup.candidates[group.first + whole]);
+  }
+  read_candidate(data, lookup.candidates[c]);
 }
 
 // The cursor asks for the record this many entries ahead of the one it
@@ -368,12 +437,17 @@ bool find_by_cursor(RelatedLookup& lookup, RelatedData& data, const FieldDef& ke
   while (cursor.next < lookup.entries.size()) {
     const auto [pair, number] = lookup.entries[cursor.next];
     const char* in_map = data.in_map(number);
-    if (in_map == nullptr) {
+    if (in_map == nullptr || !data.still_held(in_map)) {
       cursor.sure = false;
       return false;
     }
     const std::string_view record(in_map, data.size);
     const int order = compare_key(record, key_field.start, key);
+    // The data file may shrink while the key is compared.
+    if (!data.still_held(in_map)) {
+      cursor.sure = false;
+      return false;
+    }
     if (order > 0) return false;  // the key is not here; the entry waits for its own
     if (order == 0) {
       // Above the last key, as the key is.
@@ -382,12 +456,16 @@ bool find_by_cursor(RelatedLookup& lookup, RelatedData& data, const FieldDef& ke
       // Not in the key's group: the plain scan never reads it.
       if (pair != pair_key(value.c_str())) return false;
       memcpy(data.buffers.data_record.data(), in_map, data.size);
+      if (!data.still_held(in_map)) {
+        cursor.sure = false;
+        return false;
+      }
       prefetch_record(data, lookup, cursor.next + k_prefetch_ahead);
       return true;
     }
     // Below the key: passed, if above the last one.
     std::string& text = lookup.text;
-    terminated_text(text, record, key_field.start, key_field.length);
+    terminated_text(text, record, key_field.start, static_cast<int64_t>(lookup.key_size));
     if (cursor.next > 0 && compare_key(cursor.last_key, 0, text) >= 0) {
       cursor.sure = false;
       return false;
@@ -401,32 +479,43 @@ bool find_by_cursor(RelatedLookup& lookup, RelatedData& data, const FieldDef& ke
 // The lookup in the group of `value`'s two key characters: true when a
 // record holds it.
 bool find_in_group(const ReportDefinition& report, RelatedLookup& lookup, RelatedData& data,
-                   const std::string& value, std::string_view key) {
+                   const std::string& value, std::string_view key, bool matchable) {
+  using Group = RelatedLookup::Group;
   const Database& db = report.related;
   const FieldDef& key_field = db.fields[static_cast<size_t>(report.related_key_field)];
   if (!lookup.grouped) group_entries(lookup);
   const int32_t g = lookup.group_of_pair[pair_key(value.c_str())];
   if (g < 0) return false;
-  RelatedLookup::Group& group = lookup.groups[static_cast<size_t>(g)];
+  Group& group = lookup.groups[static_cast<size_t>(g)];
   // Where the plain scan's walk through the group becomes observable: the
-  // first record that holds the key; else the record before the first
-  // unsure one, so that the buffer holds what it held then; else the last
-  // record, the one the plain scan read last.
-  uint32_t match = lookup.first_with_key.find(group.first, group.last, key);
-  if (match == KeyTable::k_none) match = read_on(data, key_field, lookup, group, key);
+  // first record that holds the key, or the record whose read fails; else
+  // the last record, the one the plain scan read last.
+  uint32_t match = KeyTable::k_none;
+  // The first record tells whether the group opens with a prefix.
+  if (group.read == 0) match = read_on(data, key_field, lookup, group, key, matchable, 1);
+  if (match == KeyTable::k_none && group.prefix > 0 && matchable) {
+    // The prefix's short reads over the buffer as this lookup finds it all
+    // leave the same key: only its first candidate can hold the key.
+    text_over(lookup.text, lookup.short_front, lookup.buffers.data_record, key_field,
+              lookup.key_size);
+    if (lookup.text == key) match = group.first;
+  }
+  if (match == KeyTable::k_none && group.read > group.prefix && matchable) {
+    match = lookup.first_with_key.find(group.first, group.last, key);
+  }
+  if (match == KeyTable::k_none) match = read_on(data, key_field, lookup, group, key, matchable);
   if (match != KeyTable::k_none) {
-    // Read whole before and found to hold the key: read it again.
-    read_candidate(data, lookup.candidates[match]);
+    read_as_the_walk(data, lookup, group, match);
     prefetch_next(data, lookup, group);
     return true;
   }
-  const size_t count = group.last - group.first;
-  size_t from = count - 1;
-  if (group.first_unsure != SIZE_MAX) {
-    from = group.first_unsure > 0 ? group.first_unsure - 1 : 0;
+  if (group.failing != Group::k_none) {
+    // Ends the run as the plain scan's read of it did.
+    read_candidate(data, lookup.candidates[group.first + group.failing]);
+  } else {
+    read_as_the_walk(data, lookup, group, group.last - 1);
   }
-  const uint16_t* first = lookup.candidates.data() + group.first;
-  return walk_candidates(data, key_field, key, first + from, first + count);
+  return false;
 }
 
 }  // namespace
@@ -435,23 +524,52 @@ bool find_related_record(const ReportDefinition& report, RelatedLookup& lookup,
                          const std::string& key_value) {
   if (!lookup.prepared) prepare_related_lookup(report, lookup);
   const Database& db = report.related;
-  std::string& record = lookup.buffers.data_record;
-  const size_t record_length = static_cast<size_t>(std::max<int64_t>(0, db.record_length));
-  if (record.size() < record_length) record.resize(record_length, '\0');
-
   if (lookup.stop == RelatedLookup::Stop::seek_error) {
     related_fatal(db, "Error on seek of relational database index file, aborting: ", lookup.error);
   }
   if (key_field_valid(report)) {
     const FieldDef& key_field = db.fields[static_cast<size_t>(report.related_key_field)];
+    // The key's text as far as the record buffer holds the key field. A
+    // record's text that fills those bytes goes on in the buffer's tail (NUL
+    // or question marks): when the key's text does not go on alike, no
+    // record can hold it.
     std::string& key = lookup.key;
-    terminated_text(key, key_value, 0, key_field.length);
-    RelatedData data{db, lookup.buffers, mapped_data_file(db, lookup.buffers),
-                     data_record_size(db, lookup.buffers.data_record)};
-    if (find_by_cursor(lookup, data, key_field, key_value, key) ||
-        find_in_group(report, lookup, data, key_value, key)) {
-      return true;
+    const size_t size = lookup.key_size;
+    const auto length = static_cast<size_t>(std::max(0, key_field.length));
+    terminated_text(key, key_value, 0, static_cast<int64_t>(size));
+    const char tail = lookup.buffers.tail;
+    bool matchable = true;
+    if (size < length && strnlen(key.data(), size) == size) {
+      for (size_t i = size; matchable && i < (tail == '\0' ? size + 1 : length); ++i) {
+        matchable = (i < key_value.size() ? key_value[i] : '\0') == tail;
+      }
     }
+    // The cursor compares the texts in the buffer only.
+    const bool by_cursor = matchable && (tail == '\0' || size == length);
+    const auto look_up = [&] {
+      RelatedData data{db, lookup.buffers, mapped_data_file(db, lookup.buffers),
+                       data_record_size(db, lookup.buffers.data_record)};
+      return (by_cursor && find_by_cursor(lookup, data, key_field, key_value, key)) ||
+             find_in_group(report, lookup, data, key_value, key, matchable);
+    };
+    const bool mapped = !mapped_data_file(db, lookup.buffers).empty();
+    bool found = look_up();
+    if (mapped && mapped_data_file(db, lookup.buffers).empty()) {
+      // The data file shrank under its map during this lookup: what the
+      // lookups learnt from its records may no longer hold, so they are read
+      // again from the file as it now is, and this lookup is made again.
+      for (RelatedLookup::Group& group : lookup.groups) {
+        group.read = 0;
+        group.prefix = 0;
+        group.last_whole = RelatedLookup::Group::k_none;
+        group.failing = RelatedLookup::Group::k_none;
+      }
+      lookup.cursor.sure = false;
+      lookup.record_holds = RelatedLookup::Group::k_none;
+      lookup.short_known = false;
+      found = look_up();
+    }
+    if (found) return true;
   }
   if (lookup.stop == RelatedLookup::Stop::read_error) {
     related_fatal(db, "Error reading relational database index file", lookup.error);

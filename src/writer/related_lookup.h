@@ -19,17 +19,26 @@
 struct RelatedLookup {
   // What the lookups into a group learnt from its records; positions count
   // from the group's first candidate.
+  //
+  // A record is read whole, cut short (only the record across the end of
+  // the data file can be: all short reads of a file read the same bytes), or
+  // not at all (a failure, which ends every walk that gets there). What a
+  // short read leaves in the buffer depends on the record read before it:
+  // its key is that of the short record's bytes over the last whole record
+  // of the group before it, or, before the group's first whole record (the
+  // group's `prefix`), over the buffer as the lookup finds it.
   struct Group {
+    static constexpr uint32_t k_none = UINT32_MAX;
     uint32_t first = 0;  // the group's candidates: [first, last)
     uint32_t last = 0;
-    // Candidates [first, first + read) have had their records read and their
-    // keys noted in first_with_key.
+    // Candidates [first, first + read) have had their records read and,
+    // after the prefix, their keys noted in first_with_key.
     uint32_t read = 0;
-    // The first candidate whose record could not be read whole: what follows
-    // it depends on that read, so lookups that get there read entry by entry.
-    size_t first_unsure = SIZE_MAX;
+    uint32_t prefix = 0;           // the short reads before the first whole record
+    uint32_t last_whole = k_none;  // the last candidate read whole so far
+    uint32_t failing = k_none;     // the candidate whose read fails
 
-    bool all_read() const { return read == last - first || first_unsure != SIZE_MAX; }
+    bool all_read() const { return read == last - first || failing != k_none; }
   };
   enum class Stop { end, seek_error, read_error };
 
@@ -60,11 +69,21 @@ struct RelatedLookup {
   // Index into groups by the two key characters; -1 for none.
   std::vector<int32_t> group_of_pair;
   // Key field text (cut at its first NUL, NUL-filled) in a group -> the
-  // group's first candidate that holds it.
+  // group's first candidate that holds it. The texts are of key_size bytes:
+  // the key field's bytes that the record buffer holds (no record read
+  // from the data file has more).
   KeyTable first_with_key{0, 0};
+  size_t key_size = 0;
   std::string key;     // the key looked up, reused
   std::string text;    // the key of a record being read, reused
   std::string record;  // records not in the map are read into this
+  // The candidate whose whole record `record` holds, or Group::k_none.
+  uint32_t record_holds = Group::k_none;
+  // The record that is cut short by the end of the data file, once a read
+  // has met it: its number and the bytes that its reads give.
+  bool short_known = false;
+  uint16_t short_number = 0;
+  std::string short_front;
   Stop stop = Stop::end;
   int error = 0;  // errno of a seek or read error
 };

@@ -16,12 +16,14 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -131,6 +133,10 @@ void PtyRun::start() {
 
   int out_pipe[2] = {-1, -1};
   int err_pipe[2] = {-1, -1};
+  int job_pipe[2] = {-1, -1};  // the job's pid, to the test
+  int go_pipe[2] = {-1, -1};   // the job may start: it is in the foreground
+  if (options_.job_control && (pipe2(job_pipe, O_CLOEXEC) != 0 || pipe2(go_pipe, O_CLOEXEC) != 0))
+    throw std::runtime_error("pipe failed");
   if (options_.output_to == OutputTo::pipe && pipe2(out_pipe, O_CLOEXEC) != 0)
     throw std::runtime_error("pipe failed");
   if (options_.errors_to == ErrorsTo::pipe && pipe2(err_pipe, O_CLOEXEC) != 0)
@@ -194,7 +200,11 @@ void PtyRun::start() {
       if (sources[target] < 0) child_fail("pty_runner: no terminal for a standard stream\n");
       put_on(sources[target], target);
     }
+    if (options_.nonblocking_output) fcntl(1, F_SETFL, fcntl(1, F_GETFL) | O_NONBLOCK);
     if (cwd && chdir(cwd) != 0) child_fail("pty_runner: chdir failed\n");
+    // No core files from the signals that would write them.
+    rlimit no_core = {0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
     // The test runner's signal state is not the program's business.
     sigset_t none;
     sigemptyset(&none);
@@ -202,6 +212,31 @@ void PtyRun::start() {
     for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGCHLD, SIGTTOU, SIGTTIN})
       signal(sig, SIG_DFL);
     if (options_.ignore_sigpipe) signal(SIGPIPE, SIG_IGN);
+    if (options_.job_control) {
+      const pid_t job = fork();
+      if (job < 0) child_fail("pty_runner: fork of the job failed\n");
+      if (job > 0) {
+        // The stand-in for the shell.
+        setpgid(job, job);
+        signal(SIGTTOU, SIG_IGN);
+        tcsetpgrp(slave_, job);
+        ssize_t ignored = write(job_pipe[1], &job, sizeof job);
+        ignored = write(go_pipe[1], "g", 1);
+        (void)ignored;
+        closefrom(3);
+        int raw = 0;
+        while (waitpid(job, &raw, 0) < 0 && errno == EINTR) {}
+        if (WIFSIGNALED(raw)) {
+          signal(WTERMSIG(raw), SIG_DFL);
+          kill(getpid(), WTERMSIG(raw));
+        }
+        _exit(WIFEXITED(raw) ? WEXITSTATUS(raw) : 127);
+      }
+      setpgid(0, 0);
+      char go;
+      while (read(go_pipe[0], &go, 1) < 0 && errno == EINTR) {}
+      signal(SIGTTOU, SIG_DFL);
+    }
     // Every other descriptor was made close-on-exec or is closed here.
     closefrom(3);
     execve(argv[0], argv.data(), envp.data());
@@ -209,6 +244,15 @@ void PtyRun::start() {
   }
   if (out_pipe[1] >= 0) close(out_pipe[1]);
   if (err_pipe[1] >= 0) close(err_pipe[1]);
+  if (options_.job_control) {
+    close(job_pipe[1]);
+    close(go_pipe[0]);
+    close(go_pipe[1]);
+    pid_t job = -1;
+    while (read(job_pipe[0], &job, sizeof job) < 0 && errno == EINTR) {}
+    close(job_pipe[0]);
+    program_pid_ = job;
+  }
   out_pipe_ = out_pipe[0];
   err_pipe_ = err_pipe[0];
   if (out_pipe_ >= 0) set_nonblocking(out_pipe_);
@@ -240,10 +284,12 @@ void PtyRun::reap(bool block) {
   if (pid_ <= 0 || status_) return;
   int raw = 0;
   pid_t r;
+  rusage usage{};
   do {
-    r = waitpid(pid_, &raw, block ? 0 : WNOHANG);
+    r = wait4(pid_, &raw, block ? 0 : WNOHANG, &usage);
   } while (r < 0 && errno == EINTR);
   if (r != pid_) return;
+  peak_kib_ = usage.ru_maxrss;
   ExitStatus s;
   if (WIFEXITED(raw)) {
     s.exited = true;
@@ -337,7 +383,49 @@ void PtyRun::type(std::string_view bytes) {
 }
 
 void PtyRun::send_signal(int signal) {
-  if (running()) kill(pid_, signal);
+  if (running()) kill(pid(), signal);
+}
+
+char PtyRun::process_state() const {
+  std::ifstream in("/proc/" + std::to_string(pid()) + "/stat");
+  std::string stat;
+  std::getline(in, stat);
+  const size_t paren = stat.rfind(')');
+  return paren != std::string::npos && paren + 2 < stat.size() ? stat[paren + 2] : 0;
+}
+
+bool PtyRun::wait_for_state(char state) {
+  return wait_with([&] { return process_state() == state; });
+}
+
+bool PtyRun::wait_output_pipe_full() {
+  if (out_pipe_ < 0) return false;
+  const int capacity = fcntl(out_pipe_, F_GETPIPE_SZ);
+  return wait_with([&] {
+    int queued = 0;
+    return ioctl(out_pipe_, FIONREAD, &queued) == 0 && queued >= capacity &&
+           process_state() == 'S';
+  });
+}
+
+void PtyRun::stop_terminal_output() {
+  if (slave_ >= 0) tcflow(slave_, TCOOFF);
+}
+
+void PtyRun::restart_terminal_output() {
+  if (slave_ >= 0) tcflow(slave_, TCOON);
+}
+
+termios PtyRun::mode_now() const {
+  termios mode{};
+  if (slave_ >= 0) tcgetattr(slave_, &mode);
+  return mode;
+}
+
+bool PtyRun::same_as_before(const termios& mode) const {
+  return before_.c_iflag == mode.c_iflag && before_.c_oflag == mode.c_oflag &&
+         before_.c_lflag == mode.c_lflag &&
+         memcmp(before_.c_cc, mode.c_cc, sizeof before_.c_cc) == 0;
 }
 
 ExitStatus PtyRun::wait_exit() {
@@ -378,9 +466,7 @@ std::string PtyRun::errors() {
 
 bool PtyRun::mode_restored() const {
   if (!status_ || slave_ < 0) return false;
-  return before_.c_iflag == after_.c_iflag && before_.c_oflag == after_.c_oflag &&
-         before_.c_lflag == after_.c_lflag &&
-         memcmp(before_.c_cc, after_.c_cc, sizeof before_.c_cc) == 0;
+  return same_as_before(after_);
 }
 
 std::string PtyRun::unread_input() {

@@ -90,8 +90,18 @@ struct RunOptions {
   // ignores it): a write to a closed pipe then fails with EPIPE instead.
   bool ignore_sigpipe = false;
   // False: the output pipe is not read while the program runs, so that it
-  // fills and the program blocks in a write; close_output_pipe() reads it.
+  // fills and the program blocks in a write; close_output_pipe() reads it,
+  // drain_output_now() starts reading it.
   bool drain_output = true;
+  // Standard output (file or pipe) is handed over with O_NONBLOCK set, as a
+  // parent may leave it.
+  bool nonblocking_output = false;
+  // The program runs as a shell runs a job: a process of the session (the
+  // stand-in for the shell) starts it in a process group of its own, puts
+  // that group in the terminal's foreground and waits for its end; so a
+  // stop signal stops it, as it would not stop a session leader. pid() is
+  // the program's.
+  bool job_control = false;
 };
 
 // How the program ended.
@@ -136,17 +146,33 @@ class PtyRun {
   // "\x1b" (Escape alone), "\x03" (Control-C), "\r" (Enter).
   void type(std::string_view bytes);
   void send_signal(int signal);
+  // The state letter of the running program in /proc (R, S, T, ...), or 0.
+  char process_state() const;
+  // Waits until the program's state is `state`.
+  bool wait_for_state(char state);
 
   // Waits for the end of the program and reads what is left on the screen.
   // On timeout the program is killed and `timed_out` is set.
   ExitStatus wait_exit();
   bool running() const { return pid_ > 0 && !status_; }
-  pid_t pid() const { return pid_; }
+  // After the end: the most memory the program held (its peak resident set,
+  // from the kernel's accounting of the process), in KiB.
+  long peak_memory_kib() const { return peak_kib_; }
+  pid_t pid() const { return program_pid_ > 0 ? program_pid_ : pid_; }
 
   // With OutputTo::pipe: waits until the pipe holds something, reads what it
   // holds now and closes the reading end, so that the program's next write
   // meets a closed pipe. Returns what was read; output() holds the same.
   std::string close_output_pipe();
+  // With OutputTo::pipe: waits until the pipe is full (the program's next
+  // write cannot go on) and the program sleeps.
+  bool wait_output_pipe_full();
+  // With OutputTo::pipe and drain_output false: reads the pipe from now on.
+  void drain_output_now() { options_.drain_output = true; }
+  // Stops and restarts the terminal's output (as Control-S and Control-Q
+  // do): while it is stopped, a write to the terminal waits.
+  void stop_terminal_output();
+  void restart_terminal_output();
 
   // Standard output / standard error as captured (file or pipe), read after
   // the program ended.
@@ -156,6 +182,11 @@ class PtyRun {
   // The terminal's mode before the program started and after it ended.
   const termios& mode_before() const { return before_; }
   const termios& mode_after() const { return after_; }
+  // The terminal's mode now, while the program runs.
+  termios mode_now() const;
+  // True when `mode` agrees with the mode before the program started as
+  // mode_restored() compares them.
+  bool same_as_before(const termios& mode) const;
   // True when the modes agree in the input, output and local flags and in
   // the control characters.
   bool mode_restored() const;
@@ -173,6 +204,7 @@ class PtyRun {
   RunOptions options_;
   TempDir temp_;
   pid_t pid_ = -1;
+  pid_t program_pid_ = -1;  // with job_control: the program under pid_
   int master_ = -1;
   int slave_ = -1;
   int out_pipe_ = -1;
@@ -184,6 +216,7 @@ class PtyRun {
   termios before_{};
   termios after_{};
   std::optional<ExitStatus> status_;
+  long peak_kib_ = 0;
 };
 
 // True when the system has the named locale (e.g. "C.UTF-8").
