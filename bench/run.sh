@@ -12,8 +12,8 @@
 # as the kernel accounts it when the process ends (bench/cpu_time.c starts it
 # with its redirections, so no shell is counted). The commands of a case run
 # once to warm the page cache, then REPS times interleaved, so that a slow
-# moment of the shared machine hits all of them alike; each round starts one
-# command further on, so that none always runs right after another. The median of each is
+# moment of the shared machine hits all of them alike; each round takes them
+# in a shuffled order, so that none always runs right after another. The median of each is
 # reported; a ratio is the median of the ratios of the two commands' times
 # round by round (each round runs them one right after the other, so a ratio
 # holds while the machine's speed drifts). The script exits 1 when a target
@@ -123,11 +123,19 @@ measure() {
     run_once "$id"              # warms the page cache; not counted
     : >"$work/t_$id.txt"
   done
-  # Each round starts one command further on, so that every command follows
-  # each of the others equally often: a command that reads the files the
-  # one before it has just read finds them in the processor's caches.
+  # Each round takes the commands in an order of its own (shuffled, the same
+  # from one run of the script to the next): a command that reads the files
+  # the one before it has just read finds them in the processor's caches, so
+  # none may always follow the same one.
+  local round j t
+  RANDOM=15
   for ((rep = 0; rep < reps; rep++)); do
-    for ((i = 0; i < n; i++)); do run_once "${order[(rep + i) % n]}"; done
+    round=("${order[@]}")
+    for ((i = n - 1; i > 0; i--)); do
+      j=$((RANDOM % (i + 1)))
+      t=${round[i]}; round[i]=${round[j]}; round[j]=$t
+    done
+    for id in "${round[@]}"; do run_once "$id"; done
   done
   for id in "${order[@]}"; do
     ms[$id]=$(sort -n "$work/t_$id.txt" |

@@ -51,14 +51,15 @@ class RecordInput {
     return false;
   }
 
-  // Asks the memory for record `number` where it lies in the map (only a
-  // hint; nothing is read). Inline by force: GCC takes a function that only
-  // prefetches for one without effect and drops the calls to it.
+  // Asks the memory for the start of record `number` where it lies in the
+  // map (only a hint; nothing is read; the processor fetches the line next
+  // to it along). Its place is formed without the checks of a read: a record
+  // number has 16 bits and a record buffer at most 2^30 bytes. Inline by
+  // force: GCC takes a function that only prefetches for one without effect
+  // and drops the calls to it.
   [[gnu::always_inline]] void prefetch(uint16_t number) const {
-    if (const char* in_map = records_in_place_ ? record_in_map(map_, db_, size_, number) : nullptr) {
-      __builtin_prefetch(in_map);
-      __builtin_prefetch(in_map + size_ - 1);
-    }
+    const uint64_t at = static_cast<uint64_t>(static_cast<uint16_t>(number - 1)) * size_;
+    if (at < map_.size()) __builtin_prefetch(map_.data() + at);
   }
 
   // The bytes of a record as the scan sees them: the record buffer's size.

@@ -92,10 +92,11 @@ void show_glyphs(const ReportDefinition& report, const TerminalInfo& terminal, O
   out.set_glyphs(utf8 && !exporting ? page : nullptr);
 }
 
-}  // namespace
-
-void run_setup(const std::vector<std::string>& args, const TerminalInfo& terminal,
-              ReportDefinition& report, ScanState& state, Output& out, TextReader& criteria) {
+// The banner, the long options' messages, the code page and its glyphs;
+// then the usage screens when no word is left, the credits and the help
+// menu for "?".
+void start_run(const std::vector<std::string>& args, const TerminalInfo& terminal,
+               ReportDefinition& report, Output& out) {
   console().write("RONDAX  version " RONDAX_VERSION ": Quillomat for PC-FILE+ databases\n");
   for (const std::string& word : report.long_options.invalid) {
     console_printf("Invalid option: %s\n", word.c_str());
@@ -114,8 +115,12 @@ void run_setup(const std::vector<std::string>& args, const TerminalInfo& termina
     out.write(k_credits);
     help_menu();
   }
+}
 
-  const std::string base = database_base_name(args[1]);
+// The primary database's definition file, named by the database word, and
+// the summed fields looked up in it.
+void read_primary_definition(const std::string& word, ReportDefinition& report) {
+  const std::string base = database_base_name(word);
   const std::string name = upper_ascii(base);
   Database& db = report.primary;
   db.name = name;
@@ -137,16 +142,13 @@ void run_setup(const std::vector<std::string>& args, const TerminalInfo& termina
     console_printf("%s does not match a field's name in the database\n", unmatched.c_str());
   }
   report.sum_fields = sums.fields;
+}
 
-  const int count = parse_command_line(args, terminal.stdout_is_terminal, report,
-                                       console_page_lines(terminal.stdout_rows));
-  if (count == 0) {
-    const bool show_categories =
-        db.widest_description > 0 && report.settings.category_translation;
-    list_structure(db, show_categories, report.settings.byte_base, out);
-    exit_run(1);
-  }
-
+// The key lines of the report fields, each checked for the room its value
+// and LAST need.
+void announce_report_fields(const ReportDefinition& report, ScanState& state) {
+  const Database& db = report.primary;
+  const int count = report.report_field_count();
   console_printf("Number of key fields = %d\n", count);
   state.values.resize(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
@@ -158,16 +160,37 @@ void run_setup(const std::vector<std::string>& args, const TerminalInfo& termina
     values.break_count = 0;
     check_value_size(db.record_length, k_no_last_room);
   }
+}
 
+// The value buffers of the report fields, once the record buffer's size is known.
+void allocate_values(const ReportDefinition& report, ScanState& state) {
+  const Database& db = report.primary;
+  const size_t record_size = state.primary_buffers.data_record.size();
+  for (size_t i = 0; i < state.values.size(); ++i) {
+    const FieldDef& def = db.fields[static_cast<size_t>(report.fields[i].field_index)];
+    allocate_value(state.values[i].current, def, record_size, k_no_value_room);
+    allocate_value(state.values[i].last, def, record_size, k_no_last_room);
+  }
+}
+
+}  // namespace
+
+void run_setup(const std::vector<std::string>& args, const TerminalInfo& terminal,
+               ReportDefinition& report, ScanState& state, Output& out, TextReader& criteria) {
+  start_run(args, terminal, report, out);
+  read_primary_definition(args[1], report);
+  const int count = parse_command_line(args, terminal.stdout_is_terminal, report,
+                                       console_page_lines(terminal.stdout_rows));
+  if (count == 0) {
+    const Database& db = report.primary;
+    const bool show_categories =
+        db.widest_description > 0 && report.settings.category_translation;
+    list_structure(db, show_categories, report.settings.byte_base, out);
+    exit_run(1);
+  }
+  announce_report_fields(report, state);
   prepare_title_and_buffers(report, state.primary_buffers, state.related.buffers,
                             state.detail_lines);
-  for (int i = 0; i < count; ++i) {
-    const FieldDef& def =
-        db.fields[static_cast<size_t>(report.fields[static_cast<size_t>(i)].field_index)];
-    FieldValues& values = state.values[static_cast<size_t>(i)];
-    const size_t record_size = state.primary_buffers.data_record.size();
-    allocate_value(values.current, def, record_size, k_no_value_room);
-    allocate_value(values.last, def, record_size, k_no_last_room);
-  }
-  read_selection_criteria(criteria, db.fields, report.selection);
+  allocate_values(report, state);
+  read_selection_criteria(criteria, report.primary.fields, report.selection);
 }

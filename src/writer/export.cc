@@ -150,10 +150,19 @@ void ExportWriter::write_row(Output& out, const std::vector<FieldValues>& values
                              const std::string* related_record) {
   line_.clear();
   size_t column = 0;
+  const int category_field = report_.primary.category_field;
   for (size_t f = 0; f < report_.fields.size() && f < values.size(); ++f) {
     const int field_index = report_.fields[f].field_index;
-    append_column(column++,
-                  column_text(value_text(values[f].current), report_.primary, field_index));
+    const std::string& value = values[f].current;
+    // Most values hold no NUL and no '~' and are no translated category:
+    // the text is the buffer, its trailing blanks cut, without the rules.
+    if ((category_field < 0 || field_index != category_field) &&
+        plain_bytes(value.data(), value.size())) {
+      append_column(column++, std::string_view(value).substr(
+                                  0, static_cast<size_t>(trimmed_length(value))));
+      continue;
+    }
+    append_column(column++, column_text(value_text(value), report_.primary, field_index));
   }
   const Database& related = report_.related;
   for (const RelatedField& field : report_.related_fields) {
