@@ -106,16 +106,16 @@ gen() { python3 "$here/gen_bench_db.py" "$@"; }
 # commands; then ms[ID] is the median CPU time in milliseconds and kib[ID]
 # the largest peak resident set seen, in KiB; `ratio A B` gives the median
 # of A's time over B's, round by round.
-declare -A spec ms kib
+declare -A argv_of ms kib
 order=()
 add() {
   local id=$1
   shift
   order+=("$id")
-  spec[$id]=$(printf '%q ' "$@")
+  argv_of[$id]=$(printf '%q ' "$@")
 }
 run_once() {  # run_once ID: one run, its "microseconds KiB" line appended to t_ID.txt
-  eval "\"$cpu_time\" -t \"$work/t_$1.txt\" ${spec[$1]}" || true
+  eval "\"$cpu_time\" -t \"$work/t_$1.txt\" ${argv_of[$1]}" || true
 }
 measure() {
   local id rep i n=${#order[@]}
