@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/terminal.h"
+#include "platform/signals.h"
 
 volatile std::sig_atomic_t g_map_faults = 0;
 
@@ -31,12 +31,8 @@ struct Guard {
 
 Guard g_guards[k_guard_count];
 bool g_installed = false;
-
-void end_by_signal(int sig) {
-  restore_terminal_mode();
-  signal(sig, SIG_DFL);
-  raise(sig);  // delivered when the handler returns and the mask is put back
-}
+// Read before any guard is made: sysconf is not for a signal handler.
+volatile uintptr_t g_page_size = 4096;
 
 void on_bus_error(int sig, siginfo_t* info, void*) {
   // A SIGBUS sent by a program (kill) names no address.
@@ -48,7 +44,7 @@ void on_bus_error(int sig, siginfo_t* info, void*) {
     const uintptr_t base = g.base;
     if (size == 0 || at < base || at - base >= size) continue;
     const int saved = errno;
-    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t page = g_page_size;
     const uintptr_t from = at & ~(page - 1);
     const uintptr_t to = (base + size + page - 1) & ~(page - 1);
     void* zeros = mmap(reinterpret_cast<void*>(from), to - from, PROT_READ,
@@ -59,13 +55,15 @@ void on_bus_error(int sig, siginfo_t* info, void*) {
     g_map_faults = g_map_faults + 1;
     return;  // the read is made again, and finds zeros
   }
-  end_by_signal(sig);
+  end_process_by_signal(sig);
 }
 
 }  // namespace
 
 void install_map_fault_handler() {
   if (g_installed) return;
+  const long page = sysconf(_SC_PAGESIZE);
+  if (page > 0) g_page_size = static_cast<uintptr_t>(page);
   struct sigaction action;
   memset(&action, 0, sizeof action);
   action.sa_sigaction = on_bus_error;

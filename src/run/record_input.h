@@ -24,15 +24,14 @@ class RecordInput {
   // The seek and read failures end the run ("Error on seek of database data
   // file: ", "Error reading database data file").
   const char* record(uint16_t number) {
+    // A record used in place changes no buffer: whether the file still
+    // held it is asked once the scan is done with it (record_held).
     if (const char* in_map =
             records_in_place_ ? record_in_map(map_, db_, size_, number) : nullptr) {
-      if (map_still_holds(db_, buffers_, in_map, size_)) {
-        before_in_place_ = record_in_place_;
-        record_in_place_ = in_map;
-        current_in_place_ = true;
-        return in_map;
-      }
-      give_up_map();
+      before_in_place_ = record_in_place_;
+      record_in_place_ = in_map;
+      current_in_place_ = true;
+      return in_map;
     }
     current_in_place_ = false;
     return read_record(number);

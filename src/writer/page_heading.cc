@@ -21,7 +21,8 @@ namespace {
 // up to the first NUL (bytes outside the record read as NUL).
 std::string_view field_text(const std::string& record, const FieldDef& def) {
   const auto record_size = static_cast<int64_t>(record.size());
-  if (def.start < 0 || def.start >= record_size) return {};
+  // Empty, but pointing at bytes: it is written as any text is.
+  if (def.start < 0 || def.start >= record_size) return std::string_view("", 0);
   const int64_t end = std::min(def.start + std::max<int64_t>(0, def.length), record_size);
   const std::string_view bytes(record.data() + def.start, static_cast<size_t>(end - def.start));
   return bytes.substr(0, std::min(bytes.size(), strnlen(bytes.data(), bytes.size())));
@@ -32,8 +33,7 @@ std::string_view field_text(const std::string& record, const FieldDef& def) {
 // written as the value of its whole text would be, without making that
 // text, which can be as long as the field.
 void print_field_into_tail(Output& out, const Database& db, int field_index, std::string_view part,
-                           long marks, bool tilde_inversion, bool trailing_blanks,
-                           long description_width) {
+                           long marks, bool tilde_inversion, long description_width) {
   // A category code is read up to its first non-digit: one mark stands for all.
   const std::string code = std::string(part) + '?';
   if (const std::string* description = translated_value(db, field_index, code)) {
@@ -41,17 +41,21 @@ void print_field_into_tail(Output& out, const Database& db, int field_index, std
     out.blanks(description_width - static_cast<long>(description->size()));
     return;
   }
-  // No trailing blanks to cut: the text ends with a mark.
+  // No trailing blanks to cut: the text ends with a mark. (The part may be
+  // empty, with no bytes to point at: it is written only when it has some.)
+  const auto write = [&out](std::string_view text) {
+    if (!text.empty()) out.write(text);
+  };
   const size_t tilde = tilde_inversion ? part.find('~') : std::string_view::npos;
-  if (tilde == std::string_view::npos || (trailing_blanks && !tilde_inversion)) {
-    out.write(part);
+  if (tilde == std::string_view::npos) {
+    write(part);
     out.repeat('?', marks);
     return;
   }
-  out.write(part.substr(tilde + 1));
+  write(part.substr(tilde + 1));
   out.repeat('?', marks);
   out.put(' ');
-  out.write(part.substr(0, tilde));
+  write(part.substr(0, tilde));
 }
 
 // The bytes of field `def` (number `field_index` of `db`) in `record` when
@@ -143,7 +147,7 @@ void print_related_fields(const ReportDefinition& report, ScanState& state, Outp
       const int64_t from = std::max<int64_t>(def.start, static_cast<int64_t>(record.size()));
       print_field_into_tail(out, db, rf.field_index, part,
                             static_cast<long>(def.start + def.length - from), s.tilde_inversion,
-                            s.trailing_blanks, width);
+                            width);
     } else {
       print_field_value(out, db, rf.field_index, part, s.tilde_inversion, s.trailing_blanks, width);
     }

@@ -148,11 +148,12 @@ TEST(RelatedGroupWithAShortRecord, TakesTheTimeOfTheWholeFile) {
     snprintf(key, sizeof key, "KK%05d", n);
     snprintf(city, sizeof city, "City%05d", n);
     primary.records.push_back({key});
-    // The related records in the opposite order: record 65536 - n holds
-    // key n, and the index, in key order, opens with the last record.
-    related.records.insert(related.records.begin(), {key, city});
+    related.records.push_back({key, city});
     related.entries.push_back({k_count + 1 - n, false, {}});
   }
+  // The related records in the opposite order: record 65536 - n holds key
+  // n, and the index, in key order, opens with the last record.
+  std::reverse(related.records.begin(), related.records.end());
   const std::vector<std::string> args = {"ORDERS", "/1", "/L0", "CUSTNO", "@CUST", "@CITY"};
 
   TempDir whole;
