@@ -13,9 +13,9 @@
 # with its redirections, so no shell is counted). The commands of a case run
 # once to warm the page cache, then REPS times interleaved, so that a slow
 # moment of the shared machine hits all of them alike; each round takes them
-# in a shuffled order, so that none always runs right after another. The median of each is
-# reported; a ratio is the median of the ratios of the two commands' times
-# round by round (each round runs them one right after the other, so a ratio
+# in a shuffled order, so that none always runs right after another. The
+# median of each is reported; a ratio is the median of the ratios of the two
+# commands' times round by round (a round runs them close in time, so a ratio
 # holds while the machine's speed drifts). The script exits 1 when a target
 # is missed or a check fails.
 #
