@@ -13,7 +13,14 @@ RecordInput::RecordInput(const Database& db, FileBuffers& buffers, bool records_
       buffers_(buffers),
       size_(data_record_size(db, buffers.data_record)),
       map_(mapped_data_file(db, buffers)),
-      records_in_place_(records_in_place && size_ == buffers.data_record.size()) {}
+      records_in_place_(records_in_place && size_ == buffers.data_record.size()) {
+  // Below 2^47 bytes a record's offset (its slot has 16 bits) fits 63 bits.
+  if (records_in_place_ && size_ > 0 && size_ <= map_.size() &&
+      db.record_length < (int64_t{1} << 47)) {
+    stride_ = static_cast<uint64_t>(db.record_length);
+    map_limit_ = map_.size() - size_ + 1;
+  }
+}
 
 const char* RecordInput::read_record(uint16_t number) {
   if (record_in_place_ != nullptr) {

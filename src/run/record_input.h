@@ -26,8 +26,10 @@ class RecordInput {
   const char* record(uint16_t number) {
     // A record used in place changes no buffer: whether the file still
     // held it is asked once the scan is done with it (record_held).
-    if (const char* in_map =
-            records_in_place_ ? record_in_map(map_, db_, size_, number) : nullptr) {
+    const uint64_t at = static_cast<uint64_t>(static_cast<uint16_t>(number - 1)) * stride_;
+    if (const char* in_map = at < map_limit_     ? map_.data() + at
+                             : records_in_place_ ? record_in_map(map_, db_, size_, number)
+                                                 : nullptr) {
       before_in_place_ = record_in_place_;
       record_in_place_ = in_map;
       current_in_place_ = true;
@@ -69,6 +71,7 @@ class RecordInput {
   const char* read_record(uint16_t number);
   void give_up_map() {
     map_ = {};
+    map_limit_ = 0;
     records_in_place_ = false;
     current_in_place_ = false;
   }
@@ -78,6 +81,12 @@ class RecordInput {
   size_t size_;  // the bytes a record read asks for
   std::string_view map_;
   bool records_in_place_;
+  // The common case of record(), found without record_in_map's checks: a
+  // record whose offset (its slot times stride_) is below map_limit_ lies
+  // whole in the map. map_limit_ is 0 when it does not apply (no records in
+  // place, a record length whose offsets could overflow).
+  uint64_t stride_ = 0;
+  uint64_t map_limit_ = 0;
   const char* record_in_place_ = nullptr;  // not yet in the record buffer
   const char* before_in_place_ = nullptr;  // record_in_place_ before the current record
   bool current_in_place_ = false;          // the current record is record_in_place_

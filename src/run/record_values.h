@@ -22,8 +22,9 @@
 
 // Byte-for-byte equality, written out for the few bytes of a field or a
 // span of fields: a call to memcmp costs more than the comparison itself.
-// Sixteen bytes at a time; the last sixteen (or eight) overlap the bytes
-// before them when the length is not a multiple of that.
+// Sixteen bytes at a time (up to 32 in four words, without a loop); the last
+// sixteen (or eight) overlap the bytes before them when the length is not a
+// multiple of that.
 inline bool equal_bytes(const char* a, const char* b, size_t n) {
   const auto differ = [a, b](size_t at) {
     uint64_t x, y;
@@ -31,6 +32,7 @@ inline bool equal_bytes(const char* a, const char* b, size_t n) {
     memcpy(&y, b + at, 8);
     return x ^ y;
   };
+  if (n > 16 && n <= 32) return (differ(0) | differ(8) | differ(n - 16) | differ(n - 8)) == 0;
   if (n >= 16) {
     for (size_t i = 0; i + 16 < n; i += 16) {
       if ((differ(i) | differ(i + 8)) != 0) return false;
