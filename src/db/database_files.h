@@ -89,6 +89,11 @@ class IndexReader {
     if (offset > filled_ - pos_ || size > filled_ - pos_ - offset) return nullptr;
     return block_.get() + pos_ + offset;
   }
+  // The bytes of the block not yet taken, from where they start.
+  const char* rest(size_t& size) const {
+    size = filled_ - pos_;
+    return block_.get() + pos_;
+  }
   // Back to the start of the file. Returns false with errno set on failure.
   bool rewind();
 
@@ -131,13 +136,15 @@ std::string_view mapped_data_file(const Database& db, FileBuffers& buffers);
 // read as zeros).
 bool map_still_holds_slowly(const Database& db, FileBuffers& buffers, const char* record,
                             size_t size);
+// The common case alone: true when the record is sure to be held; false
+// when map_still_holds_slowly must tell.
+inline bool map_surely_holds(const char* record, size_t size) {
+  std::atomic_signal_fence(std::memory_order_seq_cst);  // after the reads of the record
+  return !any_map_faulted() && static_cast<const volatile char*>(record)[size - 1] != '\0';
+}
 inline bool map_still_holds(const Database& db, FileBuffers& buffers, const char* record,
                             size_t size) {
-  std::atomic_signal_fence(std::memory_order_seq_cst);  // after the reads of the record
-  if (!any_map_faulted() && static_cast<const volatile char*>(record)[size - 1] != '\0') {
-    return true;
-  }
-  return map_still_holds_slowly(db, buffers, record, size);
+  return map_surely_holds(record, size) || map_still_holds_slowly(db, buffers, record, size);
 }
 
 // The bytes that a record read asks for: record_length, never more than

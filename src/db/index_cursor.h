@@ -62,6 +62,31 @@ class IndexCursor {
     return in_block;
   }
 
+  // The entries from the next one on that lie whole in the block, `count`
+  // of them, entry_size() bytes each from the pointer returned; nothing is
+  // taken. Null when there are none.
+  const char* whole_entries(size_t& count) const {
+    size_t bytes = 0;
+    const char* first = in_block_entries_ ? index_.rest(bytes) : nullptr;
+    count = in_block_entries_ ? bytes / entry_size_ : 0;
+    return count > 0 ? first : nullptr;
+  }
+  // Takes the next `count` (at least one) of those entries, as `count`
+  // calls of take_whole_entry would.
+  void take_whole_entries(size_t count) {
+    const char* first = index_.take(count * entry_size_);
+    key_ = first + (count - 1) * entry_size_;
+    number_in_place_ = false;
+    position_ += static_cast<int64_t>(count);
+    number_ = number_of(key_, key_size_);
+  }
+  size_t entry_size() const { return entry_size_; }
+  // The record number of an entry in place whose key part has `key_size` bytes.
+  static uint16_t number_of(const char* entry, size_t key_size) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(entry + key_size);
+    return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
+  }
+
   // The record number of the entry `ahead` entries after the next one, when
   // the block holds it (nothing is taken); for asking the memory for its
   // record early. False otherwise.

@@ -64,6 +64,26 @@ class RecordInput {
     if (at < map_.size()) __builtin_prefetch(map_.data() + at);
   }
 
+  // For a loop over many records that takes record() and record_held() only
+  // where these cannot answer: record `number` where it lies whole in the
+  // map, found as record() finds most records, or null (then record() must
+  // read it); nothing is noted.
+  const char* find_in_place(uint16_t number) const {
+    const uint64_t at = static_cast<uint64_t>(static_cast<uint16_t>(number - 1)) * stride_;
+    return at < map_limit_ ? map_.data() + at : nullptr;
+  }
+  // Whether the file surely still held `record` (from find_in_place) once
+  // its bytes were used: record_held's common case; false when only
+  // record_held can tell.
+  bool surely_held(const char* record) const { return map_surely_holds(record, size_); }
+  // `record`, from find_in_place and surely held, becomes the current
+  // record, as though record() had given it and record_held() said true.
+  void take_in_place(const char* record) {
+    before_in_place_ = record_in_place_;
+    record_in_place_ = record;
+    current_in_place_ = true;
+  }
+
   // The bytes of a record as the scan sees them: the record buffer's size.
   size_t size() const { return buffers_.data_record.size(); }
 

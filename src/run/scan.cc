@@ -88,6 +88,7 @@ class Scan {
   }
   bool heading_needed(bool primary_changed) const;
   const char* count_unchanged_run(const char* first);
+  int64_t count_in_block();
   const char* end_unchanged_run(int64_t run, const char* next);
   bool record_selected(const char* record);
   void take_record(const char* bytes, bool matched, const char* summed) {
@@ -346,6 +347,7 @@ const char* Scan::count_unchanged_run(const char* first) {
   sums_.add(first);
   const char* record = nullptr;
   for (;;) {
+    run += count_in_block();
     check_signals();
     if (const char* entry = cursor_.take_whole_entry()) {
       if (IndexCursor::is_trailer(entry)) return end_unchanged_run(run, nullptr);
@@ -360,6 +362,45 @@ const char* Scan::count_unchanged_run(const char* first) {
     sums_.add(record);
     ++run;
   }
+}
+
+// The common steps of count_unchanged_run without their checks of what the
+// block and the map already tell: the entries from the next one on that lie
+// whole in the index block, as long as each is deleted or has its record
+// whole in the map, holding the report fields' bytes of the record before
+// and surely still held by the file, are taken, and their records counted
+// and summed. The first entry that is none of these (the trailer among
+// them) is left to count_unchanged_run's own steps. Returns the records
+// counted.
+int64_t Scan::count_in_block() {
+  size_t count = 0;
+  const char* entry = cursor_.whole_entries(count);
+  if (entry == nullptr) return 0;
+  const size_t entry_size = cursor_.entry_size();
+  const size_t key_size = cursor_.key_size();
+  const char* const first = entry;
+  const char* const end = entry + count * entry_size;
+  // The entries whose eighth entry after them is in the block too.
+  const char* const ahead_end =
+      count > k_prefetch_ahead ? end - k_prefetch_ahead * entry_size : first;
+  int64_t counted = 0;
+  const char* last = nullptr;
+  for (; entry != end; entry += entry_size) {
+    check_signals();
+    if (IndexCursor::is_deleted(entry)) continue;
+    if (IndexCursor::is_trailer(entry)) break;
+    if (entry < ahead_end) {
+      input_.prefetch(IndexCursor::number_of(entry + k_prefetch_ahead * entry_size, key_size));
+    }
+    const char* record = input_.find_in_place(IndexCursor::number_of(entry, key_size));
+    if (record == nullptr || !values_.as_before(record) || !input_.surely_held(record)) break;
+    sums_.add(record);
+    last = record;
+    ++counted;
+  }
+  if (entry != first) cursor_.take_whole_entries(static_cast<size_t>(entry - first) / entry_size);
+  if (last != nullptr) input_.take_in_place(last);
+  return counted;
 }
 
 // Counts a run of `run` unchanged records in every open group and in the
