@@ -27,19 +27,7 @@ namespace {
 using fault::group;
 using fault::k_sales_title;
 
-// One field, 20,000 distinct values: a report of about 600 KB, far more than
-// a pipe and the program's own buffer hold together.
-FixtureDatabase long_database() {
-  FixtureDatabase db;
-  db.name = "LONG";
-  db.fields = {{"NAME", 10}};
-  char value[16];
-  for (int i = 0; i < 20000; ++i) {
-    snprintf(value, sizeof value, "N%05d", i);
-    db.records.push_back({value});
-  }
-  return db;
-}
+using fault::long_database;
 
 TEST(ReportWrite, ReportOnAFullDiskEndsWithTheErrorAndStatus1) {
   TempDir dir;

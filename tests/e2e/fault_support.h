@@ -10,6 +10,7 @@
 // level); then the rule of '=' (54 plus one per digit of the index's entry
 // count), a blank line, the total and the final form feed.
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,20 @@ inline std::string grand_total(long matched, int count_digits = 1) {
   return std::string(static_cast<size_t>(count_digits) + 54, '=') + "\n\n" +
          "There are a total of " + std::to_string(matched) +
          " matching records in the database\n\f";
+}
+
+// One field, 20,000 distinct values: a report of about 600 KB, far more than
+// a pipe, a terminal and the program's own buffer hold together.
+inline FixtureDatabase long_database() {
+  FixtureDatabase db;
+  db.name = "LONG";
+  db.fields = {{"NAME", 10}};
+  char value[16];
+  for (int i = 0; i < 20000; ++i) {
+    snprintf(value, sizeof value, "N%05d", i);
+    db.records.push_back({value});
+  }
+  return db;
 }
 
 // The report `rondax SALES NAME` of both records, complete.

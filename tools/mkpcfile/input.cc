@@ -45,15 +45,21 @@ std::optional<InputError> decode_text(std::string_view bytes, const std::string&
   }
   std::snprintf(detail, sizeof detail, " (U+%04X) is not in code page %d",
                 static_cast<unsigned>(failure->code_point), page->number());
-  return InputError{file, line,
-                    "the character " + std::string(bytes.substr(failure->offset, failure->length)) +
-                        detail};
+  std::string message = "the character ";
+  message += bytes.substr(failure->offset, failure->length);
+  message += detail;
+  return InputError{file, line, message};
 }
 
 std::string describe(const InputError& error) {
   std::string text = error.file;
-  if (error.line > 0) text += ":" + std::to_string(error.line);
-  return text + ": " + error.message;
+  if (error.line > 0) {
+    text += ':';
+    text += std::to_string(error.line);
+  }
+  text += ": ";
+  text += error.message;
+  return text;
 }
 
 std::vector<TextLine> split_lines(std::string_view text) {
