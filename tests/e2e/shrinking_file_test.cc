@@ -203,6 +203,34 @@ TEST_P(ShrinkingDataFile, PrimaryReadsAsTheFileNowIs) {
   EXPECT_NE(later.output.find(last_whole), std::string::npos) << visible(later.output);
 }
 
+// The same cuts in a run of records that print nothing: every record holds
+// the same NAME, so the summary only counts them while the file shrinks
+// under the run. The NAME is NULs, as the bytes past the new end read in
+// the map: only the check that the file still holds a record tells those
+// records from the ones before.
+TEST_P(ShrinkingDataFile, RunOfUnchangedRecordsReadsAsTheFileNowIs) {
+  FixtureDatabase db = wide_database("SAME", "N");
+  for (auto& record : db.records) record[0] = std::string(10, '\0');
+  const std::vector<std::string> args = {"SAME", "NAME"};
+  const long length = cut_length(db);
+
+  TempDir cut_later;
+  write_database(cut_later.path(), db);
+  const Outcome later = run_held(cut_later, db, args, 10, [&] {
+    truncate_to(cut_later.file("SAME.DTA"), length);
+  });
+
+  TempDir cut_before;
+  write_database(cut_before.path(), db);
+  truncate_to(cut_before.file("SAME.DTA"), length);
+  const Outcome before = run_held(cut_before, db, args, 10, [] {});
+
+  expect_end(later, "Error reading database data file: Unknown error\n");
+  EXPECT_EQ(before.status, later.status);
+  EXPECT_EQ(visible(later.output), visible(before.output));
+  EXPECT_EQ(later.screen, before.screen);
+}
+
 // The related database cut short: a page heading for every primary record,
 // each looking up its related record.
 TEST_P(ShrinkingDataFile, RelatedReadsAsTheFileNowIs) {
