@@ -53,15 +53,19 @@ class RecordInput {
     return false;
   }
 
-  // Asks the memory for the start of record `number` where it lies in the
-  // map (only a hint; nothing is read; the processor fetches the line next
-  // to it along). Its place is formed without the checks of a read: a record
+  // Asks the memory for the start and the last byte of record `number`
+  // where it lies in the map (only a hint; nothing is read). Its place is formed without the checks of a read: a record
   // number has 16 bits and a record buffer at most 2^30 bytes. Inline by
   // force: GCC takes a function that only prefetches for one without effect
   // and drops the calls to it.
   [[gnu::always_inline]] void prefetch(uint16_t number) const {
     const uint64_t at = static_cast<uint64_t>(static_cast<uint16_t>(number - 1)) * size_;
-    if (at < map_.size()) __builtin_prefetch(map_.data() + at);
+    if (at < map_.size()) {
+      __builtin_prefetch(map_.data() + at);
+      // The check that the file still holds the record reads its last byte,
+      // which most records have in another line than their first.
+      if (size_ <= map_.size() - at) __builtin_prefetch(map_.data() + at + size_ - 1);
+    }
   }
 
   // For a loop over many records that takes record() and record_held() only

@@ -38,7 +38,7 @@ namespace {
 // The records asked for ahead of their reads: the hardware fetches ahead of a
 // sequential walk only within a page, and not at all through a data file in
 // an order unrelated to the index's.
-constexpr size_t k_prefetch_ahead = 8;
+constexpr size_t k_prefetch_ahead = 16;
 
 class Scan {
  public:
