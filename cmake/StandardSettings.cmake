@@ -7,6 +7,12 @@ add_library(rondax_options INTERFACE)
 target_compile_options(rondax_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wconversion)
 if(RONDAX_WERROR)
   target_compile_options(rondax_options INTERFACE -Werror)
+  # GCC 12 at -O3 warns of overlapping copies inside the standard library's
+  # string concatenation, where none can happen: still shown, not fatal.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+     AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(rondax_options INTERFACE -Wno-error=restrict)
+  endif()
 endif()
 # The usual hardening of a Linux program: position-independent executables,
 # stack protection, fortified C library calls (which need the optimizer, so
