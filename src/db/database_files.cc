@@ -38,27 +38,11 @@ bool allocate(std::string& buffer, int64_t size) {
 
 }  // namespace
 
-// The data file mapped read-only: records are copied from it instead of one
-// pread each. `bytes` is null when the file could not be mapped (not a
-// regular file, empty, or mmap failed); the records are then read with pread.
-// The map is guarded (platform/map_guard.h): when the file shrinks under it,
-// it is given up (`given_up`) and every later record is read from the file.
-struct DataFileMap {
-  int fd = -1;                  // the descriptor this map was made for
-  const char* bytes = nullptr;
-  size_t size = 0;
-  int guard = -1;
-  bool given_up = false;
-
-  DataFileMap() = default;
-  DataFileMap(const DataFileMap&) = delete;
-  DataFileMap& operator=(const DataFileMap&) = delete;
-  ~DataFileMap() {
-    if (bytes == nullptr) return;
-    unguard_map(guard);
-    munmap(const_cast<char*>(bytes), size);
-  }
-};
+DataFileMap::~DataFileMap() {
+  if (bytes == nullptr) return;
+  unguard_map(guard);
+  munmap(const_cast<char*>(bytes), size);
+}
 
 namespace {
 
@@ -158,7 +142,7 @@ bool IndexReader::rewind() {
   return lseek(fd_, 0, SEEK_SET) == 0;
 }
 
-std::string_view mapped_data_file(const Database& db, FileBuffers& buffers) {
+std::string_view make_data_file_map(const Database& db, FileBuffers& buffers) {
   const DataFileMap& map = data_file_map(db, buffers);
   return map.bytes != nullptr && !map.given_up ? std::string_view(map.bytes, map.size)
                                                 : std::string_view();

@@ -26,8 +26,24 @@
 #include "db/database.h"
 #include "platform/map_guard.h"
 
-// The data file mapped into memory (db/database_files.cc).
-struct DataFileMap;
+// The data file mapped read-only: records are copied from it instead of one
+// pread each. `bytes` is null when the file could not be mapped (not a
+// regular file, empty, or mmap failed); the records are then read with pread.
+// The map is guarded (platform/map_guard.h): when the file shrinks under it,
+// it is given up (`given_up`) and every later record is read from the file.
+// Made by mapped_data_file.
+struct DataFileMap {
+  int fd = -1;                  // the descriptor this map was made for
+  const char* bytes = nullptr;
+  size_t size = 0;
+  int guard = -1;
+  bool given_up = false;
+
+  DataFileMap() = default;
+  DataFileMap(const DataFileMap&) = delete;
+  DataFileMap& operator=(const DataFileMap&) = delete;
+  ~DataFileMap();
+};
 
 // What reading one database's files changes: the buffer the index cursor
 // reads key parts into, the buffer records are read into, and the map of the
@@ -122,8 +138,15 @@ long read_data_record(const Database& db, FileBuffers& buffers, uint16_t record_
 // The data file mapped read-only, made by the first call for db.data_fd and
 // kept in buffers.data_map; empty when it cannot be mapped (not a regular
 // file, an empty file, mmap failed) and once the file has shrunk under it
-// (see map_still_holds).
-std::string_view mapped_data_file(const Database& db, FileBuffers& buffers);
+// (see map_still_holds). Inline for the map already made, as every lookup of
+// a related record asks for it.
+std::string_view make_data_file_map(const Database& db, FileBuffers& buffers);
+inline std::string_view mapped_data_file(const Database& db, FileBuffers& buffers) {
+  const DataFileMap* map = buffers.data_map.get();
+  if (map == nullptr || map->fd != db.data_fd) return make_data_file_map(db, buffers);
+  return map->bytes != nullptr && !map->given_up ? std::string_view(map->bytes, map->size)
+                                                 : std::string_view();
+}
 
 // Whether `record`, a record of `size` bytes that record_in_map gave from
 // the map in `buffers`, is still held by the data file: false when the file

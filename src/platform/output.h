@@ -41,6 +41,25 @@ class Output {
   }
   // Writes `n` copies of `c`; nothing when n <= 0.
   void repeat(char c, long n);
+
+  // Room for `n` bytes right in the buffer of a plain, buffered Output (or
+  // of a collecting one), for a text laid out in place: fill them, then
+  // commit the bytes written (at most `n`; none when the text is given up).
+  // Null when the bytes must go through write() (a terminal, a translation,
+  // a buffer without the room). An ending signal is acted on here, as at
+  // every write.
+  char* room(size_t n) {
+    if (!buffered_ || n > k_buffer_size - used_) return collect_ ? collected_room(n) : nullptr;
+    check_signals();
+    return buffer_.get() + used_;
+  }
+  void commit(size_t n) {
+    if (collect_) {
+      collected_.append(room_.data(), n);
+      return;
+    }
+    used_ += n;
+  }
   void printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
   // From now on bytes 128-255 are written as the UTF-8 text of their glyphs
@@ -73,6 +92,10 @@ class Output {
     append_slowly(data, size);
   }
   void append_slowly(const char* data, size_t size);
+  char* collected_room(size_t n) {
+    room_.resize(n);
+    return room_.data();
+  }
   void write_blanks(long n);
   bool write_buffer(bool act_on_signals);
 
@@ -87,4 +110,5 @@ class Output {
   size_t used_ = 0;
   std::string transcoded_;  // one write in UTF-8 (glyphs_ only)
   std::string collected_;
+  std::string room_;  // what room() gives a collecting Output
 };

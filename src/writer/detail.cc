@@ -63,43 +63,6 @@ void append_detail_value(const ReportDefinition& report, const ReportField& fiel
   }
 }
 
-// Copies the `n` bytes of `from` to `to` and says whether they held neither
-// a NUL nor a '~'. Eight bytes at a time, the last eight overlapping the
-// words before them (see plain_bytes).
-bool copy_plain(char* to, const char* from, size_t n) {
-  if (n < 8) {
-    if (n < 4) {
-      bool plain = true;
-      for (size_t i = 0; i < n; ++i) {
-        to[i] = from[i];
-        plain = plain && from[i] != '\0' && from[i] != '~';
-      }
-      return plain;
-    }
-    // Two words of four, overlapping.
-    uint32_t x, y;
-    memcpy(&x, from, 4);
-    memcpy(&y, from + n - 4, 4);
-    memcpy(to, &x, 4);
-    memcpy(to + n - 4, &y, 4);
-    return plain_bytes(from, n);
-  }
-  constexpr uint64_t k_ones = 0x0101010101010101;
-  constexpr uint64_t k_highs = 0x8080808080808080;
-  constexpr uint64_t k_tildes = k_ones * '~';
-  uint64_t found = 0;
-  for (size_t i = 0;; i += 8) {
-    const size_t at = i + 8 < n ? i : n - 8;
-    uint64_t x;
-    memcpy(&x, from + at, 8);
-    memcpy(to + at, &x, 8);
-    const uint64_t y = x ^ k_tildes;
-    found |= ((x - k_ones) & ~x) | ((y - k_ones) & ~y);
-    if (at == n - 8) break;
-  }
-  return (found & k_highs) == 0;
-}
-
 // The line group of report fields [first, end) as most records fill it:
 // the trailing blanks kept, no field the translated category, no value
 // holding a NUL or a '~'. Each value is then written as stored, so the

@@ -73,6 +73,69 @@ const char* plain_field(const Database& db, int field_index, const FieldDef& def
   return plain_bytes(bytes, static_cast<size_t>(def.length)) ? bytes : nullptr;
 }
 
+// The layout of the related fields' block when each is written as stored
+// (see plain_field), for a record buffer of `record_size` bytes.
+RelatedBlockLayout related_block_layout(const ReportDefinition& report, size_t record_size) {
+  const Database& db = report.related;
+  RelatedBlockLayout layout;
+  layout.made = true;
+  layout.record_size = record_size;
+  layout.usable = report.settings.trailing_blanks;
+  layout.length = 1;  // the line end after the block
+  layout.lines = 1;
+  for (const RelatedField& rf : report.related_fields) {
+    if (rf.field_index < 0 || rf.field_index >= db.field_count()) continue;
+    const FieldDef& def = db.fields[static_cast<size_t>(rf.field_index)];
+    if ((db.category_field >= 0 && rf.field_index == db.category_field) || def.start < 0 ||
+        def.length < 0 || def.start + def.length > static_cast<int64_t>(record_size)) {
+      layout.usable = false;
+    }
+    RelatedBlockLayout::Piece piece;
+    piece.start = def.start;
+    piece.length = static_cast<size_t>(std::max(0, def.length));
+    piece.indent = static_cast<size_t>(std::max(0, rf.indent));
+    if (rf.separator == k_separator_newline) {
+      piece.end = '\n';
+      ++layout.lines;
+    } else if (rf.separator != k_separator_none) {
+      piece.end = static_cast<char>(rf.separator);
+    }
+    layout.length += piece.indent + piece.length + (piece.end != '\0' ? 1 : 0);
+    layout.pieces.push_back(piece);
+  }
+  return layout;
+}
+
+// The related fields of a found record as most records give them, each
+// written as stored: the block's blanks, values, separators and line ends
+// laid straight into the output's buffer. False, with nothing written, when
+// some value is not written so (a NUL or a '~' in it), the layout cannot be
+// used, or the output has no room for the block.
+bool print_plain_related_block(const RelatedBlockLayout& layout, PageState& page, Output& out,
+                               const std::string& record, int margin) {
+  if (!layout.usable || record.size() != layout.record_size) return false;
+  const size_t lead = static_cast<size_t>(std::max(0, margin));
+  // Blanks are laid eight at a time, the last word running up to seven
+  // bytes past them (the bytes after overwrite them): room for that too.
+  constexpr size_t k_spare = 8;
+  char* const begin = out.room(layout.length + lead * layout.pieces.size() + k_spare);
+  if (begin == nullptr) return false;
+  static constexpr char k_blank_word[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  char* to = begin;
+  for (const RelatedBlockLayout::Piece& piece : layout.pieces) {
+    const size_t blanks = lead + piece.indent;
+    for (size_t i = 0; i < blanks; i += 8) memcpy(to + i, k_blank_word, 8);
+    to += blanks;
+    if (!copy_plain(to, record.data() + piece.start, piece.length)) return false;  // nothing kept
+    to += piece.length;
+    if (piece.end != '\0') *to++ = piece.end;
+  }
+  *to++ = '\n';
+  out.commit(static_cast<size_t>(to - begin));
+  page.lines_used += layout.lines;
+  return true;
+}
+
 }  // namespace
 
 void print_page_heading(const ReportDefinition& report, ScanState& state, Output& out,
@@ -129,6 +192,10 @@ void print_related_fields(const ReportDefinition& report, ScanState& state, Outp
 
   // The block is on one page: its margin is the same for every field.
   const int margin = current_margin(report, state.page);
+  if (found) {
+    if (!state.related_block.made) state.related_block = related_block_layout(report, record.size());
+    if (print_plain_related_block(state.related_block, state.page, out, record, margin)) return;
+  }
   for (const RelatedField& rf : report.related_fields) {
     if (rf.field_index < 0 || rf.field_index >= db.field_count()) continue;
     const FieldDef& def = db.fields[static_cast<size_t>(rf.field_index)];

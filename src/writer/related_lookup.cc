@@ -25,6 +25,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -413,6 +414,81 @@ constexpr size_t k_prefetch_ahead = 4;
   __builtin_prefetch(next + data.size - 1);
 }
 
+// The key of `n` bytes (at most 8) of `bytes` from `start`, read as a
+// terminated text as terminated_text makes it, as one number whose bytes
+// are the text's, the first the highest: two such numbers are ordered as
+// compare_key orders the texts, and equal exactly when they are.
+uint64_t key_word(std::string_view bytes, int64_t start, size_t n) {
+  constexpr uint64_t k_ones = 0x0101010101010101;
+  constexpr uint64_t k_highs = 0x8080808080808080;
+  constexpr bool k_little = std::endian::native == std::endian::little;
+  uint64_t x = 0;  // the text's first byte lowest
+  if (start >= 0 && start < static_cast<int64_t>(bytes.size())) {
+    const char* from = bytes.data() + start;
+    const size_t readable = bytes.size() - static_cast<size_t>(start);
+    if (k_little && readable >= 8) {
+      memcpy(&x, from, 8);
+      if (n < 8) x &= (uint64_t{1} << (8 * n)) - 1;
+    } else {
+      for (size_t i = 0; i < std::min(n, readable); ++i) {
+        x |= uint64_t{static_cast<unsigned char>(from[i])} << (8 * i);
+      }
+    }
+  }
+  // Cut at the first NUL: the lowest flagged byte of the zero-byte test is
+  // exact (a borrow runs only upward from a zero byte).
+  const uint64_t zeros = (x - k_ones) & ~x & k_highs;
+  if (zeros != 0) x &= (uint64_t{1} << (std::countr_zero(zeros) & ~7)) - 1;
+  return __builtin_bswap64(x);
+}
+
+// The keys the cursor compares, in one of two forms chosen for the run: the
+// terminated texts themselves (any length), or, for a key field of at most
+// eight bytes that the record buffer holds whole, their numbers (key_word).
+// Each form keeps the key of the entry before the cursor in its own place.
+struct TextKeys {
+  using Key = std::string;
+  RelatedLookup& lookup;
+
+  // Below 0, 0 or above 0: the key against the last key passed.
+  int against_last(const std::string& key) const {
+    return compare_key(lookup.cursor.last_key, 0, key);
+  }
+  // The same for the key field of `record` from `start`.
+  static int against_record(std::string_view record, int64_t start, const std::string& key) {
+    return compare_key(record, start, key);
+  }
+  void set_last(const std::string& key) { lookup.cursor.last_key = key; }
+  // Passes the key field of `record`: false, nothing changed, when it is
+  // not above the last key (`after_one`: there is one).
+  bool pass(std::string_view record, int64_t start, bool after_one) {
+    std::string& text = lookup.text;
+    terminated_text(text, record, start, static_cast<int64_t>(lookup.key_size));
+    if (after_one && compare_key(lookup.cursor.last_key, 0, text) >= 0) return false;
+    lookup.cursor.last_key.swap(text);
+    return true;
+  }
+};
+
+struct WordKeys {
+  using Key = uint64_t;
+  RelatedLookup::Cursor& cursor;
+  size_t size;
+
+  static int order(uint64_t a, uint64_t b) { return a < b ? -1 : a > b ? 1 : 0; }
+  int against_last(uint64_t key) const { return order(cursor.last_word, key); }
+  int against_record(std::string_view record, int64_t start, uint64_t key) const {
+    return order(key_word(record, start, size), key);
+  }
+  void set_last(uint64_t key) { cursor.last_word = key; }
+  bool pass(std::string_view record, int64_t start, bool after_one) {
+    const uint64_t word = key_word(record, start, size);
+    if (after_one && cursor.last_word >= word) return false;
+    cursor.last_word = word;
+    return true;
+  }
+};
+
 // The lookup while the headings come in the order of the key, as they do
 // when the primary database is sorted by the field that the related index
 // is sorted by: the cursor walks the live entries in index order, and each
@@ -427,13 +503,13 @@ constexpr size_t k_prefetch_ahead = 4;
 // A key not above the last one, an entry past it, a record not whole in the
 // map: no answer, and the lookup goes on by the groups (find_in_group);
 // the latter two leave the cursor unsure for good, as the keys it passes
-// would no longer be known to ascend.
+// would no longer be known to ascend. Asked again for the same key after
+// no answer, it gives none again.
+template <class Keys>
 bool find_by_cursor(RelatedLookup& lookup, RelatedData& data, const FieldDef& key_field,
-                    const std::string& value, const std::string& key) {
+                    const std::string& value, const typename Keys::Key& key, Keys keys) {
   RelatedLookup::Cursor& cursor = lookup.cursor;
-  if (!cursor.sure || (cursor.next > 0 && compare_key(cursor.last_key, 0, key) >= 0)) {
-    return false;
-  }
+  if (!cursor.sure || (cursor.next > 0 && keys.against_last(key) >= 0)) return false;
   while (cursor.next < lookup.entries.size()) {
     const auto [pair, number] = lookup.entries[cursor.next];
     const char* in_map = data.in_map(number);
@@ -442,7 +518,7 @@ bool find_by_cursor(RelatedLookup& lookup, RelatedData& data, const FieldDef& ke
       return false;
     }
     const std::string_view record(in_map, data.size);
-    const int order = compare_key(record, key_field.start, key);
+    const int order = keys.against_record(record, key_field.start, key);
     // The data file may shrink while the key is compared.
     if (!data.still_held(in_map)) {
       cursor.sure = false;
@@ -452,7 +528,7 @@ bool find_by_cursor(RelatedLookup& lookup, RelatedData& data, const FieldDef& ke
     if (order == 0) {
       // Above the last key, as the key is.
       ++cursor.next;
-      cursor.last_key = key;
+      keys.set_last(key);
       // Not in the key's group: the plain scan never reads it.
       if (pair != pair_key(value.c_str())) return false;
       memcpy(data.buffers.data_record.data(), in_map, data.size);
@@ -464,14 +540,11 @@ bool find_by_cursor(RelatedLookup& lookup, RelatedData& data, const FieldDef& ke
       return true;
     }
     // Below the key: passed, if above the last one.
-    std::string& text = lookup.text;
-    terminated_text(text, record, key_field.start, static_cast<int64_t>(lookup.key_size));
-    if (cursor.next > 0 && compare_key(cursor.last_key, 0, text) >= 0) {
+    if (!keys.pass(record, key_field.start, cursor.next > 0)) {
       cursor.sure = false;
       return false;
     }
     ++cursor.next;
-    cursor.last_key.swap(text);
   }
   return false;
 }
@@ -529,31 +602,52 @@ bool find_related_record(const ReportDefinition& report, RelatedLookup& lookup,
   }
   if (key_field_valid(report)) {
     const FieldDef& key_field = db.fields[static_cast<size_t>(report.related_key_field)];
+    const size_t size = lookup.key_size;
+    const auto length = static_cast<size_t>(std::max(0, key_field.length));
+    const auto related_data = [&] {
+      return RelatedData{db, lookup.buffers, mapped_data_file(db, lookup.buffers),
+                         data_record_size(db, lookup.buffers.data_record)};
+    };
+    const bool mapped = !mapped_data_file(db, lookup.buffers).empty();
+    // A key field of at most eight bytes that the record buffer holds whole:
+    // the cursor compares numbers (and every key is matchable, see below).
+    const bool by_words = size == length && size <= 8;
+    bool found = false;
+    if (by_words) {
+      RelatedData data = related_data();
+      found = find_by_cursor(lookup, data, key_field, key_value, key_word(key_value, 0, size),
+                             WordKeys{lookup.cursor, size});
+    }
     // The key's text as far as the record buffer holds the key field. A
     // record's text that fills those bytes goes on in the buffer's tail (NUL
     // or question marks): when the key's text does not go on alike, no
     // record can hold it.
     std::string& key = lookup.key;
-    const size_t size = lookup.key_size;
-    const auto length = static_cast<size_t>(std::max(0, key_field.length));
-    terminated_text(key, key_value, 0, static_cast<int64_t>(size));
-    const char tail = lookup.buffers.tail;
     bool matchable = true;
-    if (size < length && strnlen(key.data(), size) == size) {
-      for (size_t i = size; matchable && i < (tail == '\0' ? size + 1 : length); ++i) {
-        matchable = (i < key_value.size() ? key_value[i] : '\0') == tail;
+    bool key_made = false;
+    const auto key_text = [&] {
+      if (key_made) return;
+      key_made = true;
+      terminated_text(key, key_value, 0, static_cast<int64_t>(size));
+      const char tail = lookup.buffers.tail;
+      if (size < length && strnlen(key.data(), size) == size) {
+        for (size_t i = size; matchable && i < (tail == '\0' ? size + 1 : length); ++i) {
+          matchable = (i < key_value.size() ? key_value[i] : '\0') == tail;
+        }
       }
-    }
-    // The cursor compares the texts in the buffer only.
-    const bool by_cursor = matchable && (tail == '\0' || size == length);
-    const auto look_up = [&] {
-      RelatedData data{db, lookup.buffers, mapped_data_file(db, lookup.buffers),
-                       data_record_size(db, lookup.buffers.data_record)};
-      return (by_cursor && find_by_cursor(lookup, data, key_field, key_value, key)) ||
+    };
+    // The cursor (when it was not asked already) compares the texts in the
+    // buffer only.
+    const auto look_up = [&](bool ask_cursor) {
+      RelatedData data = related_data();
+      return (ask_cursor &&
+              find_by_cursor(lookup, data, key_field, key_value, key, TextKeys{lookup})) ||
              find_in_group(report, lookup, data, key_value, key, matchable);
     };
-    const bool mapped = !mapped_data_file(db, lookup.buffers).empty();
-    bool found = look_up();
+    if (!found) {
+      key_text();
+      found = look_up(!by_words && matchable && (lookup.buffers.tail == '\0' || size == length));
+    }
     if (mapped && mapped_data_file(db, lookup.buffers).empty()) {
       // The data file shrank under its map during this lookup: what the
       // lookups learnt from its records may no longer hold, so they are read
@@ -567,7 +661,8 @@ bool find_related_record(const ReportDefinition& report, RelatedLookup& lookup,
       lookup.cursor.sure = false;
       lookup.record_holds = RelatedLookup::Group::k_none;
       lookup.short_known = false;
-      found = look_up();
+      key_text();
+      found = look_up(false);
     }
     if (found) return true;
   }

@@ -46,7 +46,10 @@ struct RelatedLookup {
   // ascend (related_lookup.cc, find_by_cursor).
   struct Cursor {
     size_t next = 0;       // the entry it looks at next
-    std::string last_key;  // the key of the entry before it
+    // The key of the entry before it: its text, or its number when the
+    // lookup compares keys as numbers (related_lookup.cc, key_word).
+    std::string last_key;
+    uint64_t last_word = 0;
     // Every record it passed lay whole in the map of the data file, and
     // their keys ascended strictly.
     bool sure = true;

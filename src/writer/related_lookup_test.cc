@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -391,6 +392,133 @@ TEST_F(RelatedLookupTest, HeadingsInKeyOrderGiveThePlainScansResult) {
         if (plain.compare(0, 6, key) == 0) break;
       }
       EXPECT_EQ(related_record(), plain) << key;
+    }
+  }
+}
+
+// The cursor compares keys of up to eight bytes as numbers and longer ones
+// as texts; either way a key is its bytes up to the first NUL, and bytes
+// compare as unsigned. For key fields of several lengths: headings in
+// ascending order are all answered by the cursor (the groups are never
+// made; a key of two bytes or more), and any order of headings, absent keys and repeats included, gives
+// the plain scan's record.
+TEST_F(RelatedLookupTest, KeysOfEveryLengthGiveThePlainScansResult) {
+  const std::vector<std::string> values = {
+      "0001", "A", std::string("AB\0Q", 4), "AB", "AZ", "Z", "a", "\x80x", "\xC8\x01", "\xFF\xFF"};
+  // The key's text in a field of `length` bytes: blank-padded, cut at a NUL.
+  const auto text_of = [](std::string v, size_t length) {
+    v.resize(length, ' ');
+    return v.substr(0, v.find('\0'));
+  };
+  for (const size_t length : {1, 2, 5, 8, 9, 12}) {
+    SCOPED_TRACE("key field of " + std::to_string(length) + " bytes");
+    // One record per distinct text, in ascending order, indexed in that order.
+    std::vector<std::string> keys;
+    for (const std::string& v : values) {
+      const std::string text = text_of(v, length);
+      bool seen = false;
+      for (const std::string& k : keys) seen = seen || text_of(k, length) == text;
+      if (!seen) keys.push_back(v);
+    }
+    std::sort(keys.begin(), keys.end(), [&](const std::string& a, const std::string& b) {
+      return text_of(a, length) < text_of(b, length);
+    });
+    FixtureDatabase fx = customers({});
+    fx.fields[0].length = static_cast<int>(length);
+    for (size_t i = 0; i < keys.size(); ++i) fx.records.push_back({keys[i], "C" + std::to_string(i)});
+    if (report.def.related.index_fd >= 0) close(report.def.related.index_fd);
+    if (report.def.related.data_fd >= 0) close(report.def.related.data_fd);
+    report = TestReport();
+    open(fx);
+    report.def.primary.fields = {{"CUSTNO", 0, static_cast<int>(length)}};
+    const std::string index = index_bytes(fx);
+    // The heading's LAST value: the key blank-padded, its bytes after a NUL
+    // changed (they are not part of the key).
+    const auto heading = [&](std::string key) {
+      key.resize(length, ' ');
+      for (size_t i = key.find('\0'); i != std::string::npos && i + 1 < key.size(); ++i)
+        key[i + 1] = 'R';
+      return key;
+    };
+    const auto expected_city = [&](const std::string& key) {
+      const size_t entry_size = 2 * fx.fields.size() + 2;
+      for (size_t at = 0; at + entry_size <= index.size() && index[at] != '\\'; at += entry_size) {
+        if (strncmp(index.data() + at, key.c_str(), 2) != 0) continue;
+        const int number = static_cast<unsigned char>(index[at + entry_size - 2]);
+        std::string stored = fx.records[static_cast<size_t>(number - 1)][0];
+        stored.resize(length, ' ');
+        if (strncmp(stored.c_str(), key.c_str(), length) == 0) {
+          std::string city = fx.records[static_cast<size_t>(number - 1)][1];
+          city.resize(10, ' ');
+          return city;
+        }
+      }
+      return std::string();
+    };
+    for (const std::string& key : keys) {
+      report.state.values[0].last = heading(key);
+      EXPECT_EQ(found_city(), expected_city(report.state.values[0].last)) << key;
+    }
+    // (A key of one byte is looked up with its NUL as the second key
+    // character, which no entry of these holds: the groups answer.)
+    if (length > 1) {
+      EXPECT_FALSE(report.state.related.grouped);
+    }
+    for (const std::string& key : {keys[1], std::string("AA"), keys.back(), keys[0], keys[1],
+                                   std::string("\x7F"), std::string("zz"), keys[2]}) {
+      report.state.values[0].last = heading(key);
+      EXPECT_EQ(found_city(), expected_city(report.state.values[0].last)) << key;
+    }
+  }
+}
+
+// The related fields of most records are laid out in one piece; every
+// other block is written field by field. Both must give the same text and
+// line count: the block is written once into a collecting output (which
+// takes the one-piece layout where it can) and once through to a file
+// (which never does), for values with a '~' or a NUL, with and without /B,
+// /~, the category translation and a margin.
+TEST_F(RelatedLookupTest, BlockInOnePieceEqualsTheFieldByFieldText) {
+  const std::string cities[] = {"Boston", "Salem~Old", std::string("Bos\0ton", 7)};
+  for (const std::string& city : cities) {
+    for (int mask = 0; mask < 16; ++mask) {
+      const bool trailing_blanks = mask & 1, tilde_inversion = mask & 2, categories = mask & 4;
+      const int margin = mask & 8 ? 3 : 0;
+      SCOPED_TRACE(testing::PrintToString(city) + " switches " + std::to_string(mask));
+      if (report.def.related.index_fd >= 0) close(report.def.related.index_fd);
+      if (report.def.related.data_fd >= 0) close(report.def.related.data_fd);
+      report = TestReport();
+      open(customers({{"100001", city, "3"}}));
+      if (!categories) report.def.related.category_field = -1;
+      report.def.settings.trailing_blanks = trailing_blanks;
+      report.def.settings.tilde_inversion = tilde_inversion;
+      report.def.settings.left_margin = margin;
+      RelatedField custno;
+      custno.field_index = 0;
+      custno.separator = ',';
+      report.def.related_fields[0].indent = 2;
+      report.def.related_fields[0].separator = k_separator_newline;
+      report.def.related_fields[1].indent = 1;
+      report.def.related_fields.insert(report.def.related_fields.begin(), custno);
+      report.def.related_field_count = 3;
+      set_key("100001");
+
+      Output collected;
+      print_related_fields(report.def, report.state, collected);
+      const int64_t collected_lines = report.state.page.lines_used;
+
+      report.state.page.lines_used = 0;
+      const std::string path = dir.file("through.txt");
+      const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ASSERT_GE(fd, 0);
+      {
+        Output through(fd, /*write_through=*/true, /*utf8_terminal=*/false);
+        print_related_fields(report.def, report.state, through);
+        through.flush();
+      }
+      close(fd);
+      EXPECT_EQ(collected.text(), read_file(path));
+      EXPECT_EQ(collected_lines, report.state.page.lines_used);
     }
   }
 }

@@ -29,6 +29,27 @@ struct PageState {
   uint32_t page_number = 0;
 };
 
+// The related fields' block under a heading as most found records fill it,
+// each field written as stored (page_heading.cc): what lies between the
+// values is the same at every heading but for the margin. Made at the first
+// heading that shows related fields.
+struct RelatedBlockLayout {
+  struct Piece {
+    int64_t start = 0;  // the field's bytes in the record
+    size_t length = 0;
+    size_t indent = 0;  // blanks after the margin, before the value
+    char end = '\0';    // the byte after the value; NUL for none
+  };
+  bool made = false;
+  // False when some field is never written as stored (the trailing blanks
+  // cut, the translated category, a field not whole in the record).
+  bool usable = false;
+  size_t record_size = 0;  // the record buffer's size it was made for
+  std::vector<Piece> pieces;
+  size_t length = 0;  // the block's bytes, the margins not counted
+  int64_t lines = 0;  // the line ends it writes
+};
+
 struct ScanState {
   std::vector<FieldValues> values;  // one per report field
   PageState page;
@@ -39,6 +60,7 @@ struct ScanState {
   int count_digits = 0;  // width of every record count
   FileBuffers primary_buffers;
   RelatedLookup related;
+  RelatedBlockLayout related_block;
   // --sum: per summed field, the sum over the whole report and the count of
   // the values that were not numbers.
   std::vector<ExactSum> report_sums;
