@@ -7,7 +7,10 @@
  *
  * The redirections are made here rather than by a shell, so that no shell's
  * own start-up is counted: only the command's process is measured. OUT and
- * ERR are truncated. The exit
+ * ERR are truncated before the command is started, by this program: freeing
+ * what an earlier run wrote there (megabytes of a report) is not the
+ * command's work, and a larger earlier output would otherwise cost the
+ * command more. The exit
  * status is the command's (128 + the signal that ended it).
  */
 #define _GNU_SOURCE
@@ -48,6 +51,18 @@ int main(int argc, char **argv) {
   if (optind >= argc) {
     fprintf(stderr, "cpu_time: no command\n");
     return 2;
+  }
+  /* Emptied here, before the fork, so that the child's open finds nothing
+   * to free. */
+  const char *emptied[] = {out, err};
+  for (int i = 0; i < 2; ++i) {
+    if (emptied[i] == NULL) continue;
+    int f = open(emptied[i], O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (f < 0) {
+      perror(emptied[i]);
+      return 1;
+    }
+    close(f);
   }
   pid_t pid = fork();
   if (pid < 0) {

@@ -155,8 +155,34 @@ std::vector<std::pair<uint16_t, uint16_t>> live_entries(const ReportDefinition& 
     return live;
   }
   if (cursor.key_size() == 0) return live;
+  const bool valid = key_field_valid(report);
   for (;;) {
     check_signals();
+    // The entries that lie whole in the block, without a read each: what
+    // the steps below make of them.
+    size_t count = 0;
+    if (const char* entry = cursor.whole_entries(count)) {
+      const size_t key_size = cursor.key_size();
+      size_t taken = 0;
+      bool ended = false;
+      for (; taken < count; ++taken, entry += cursor.entry_size()) {
+        if (IndexCursor::is_trailer(entry)) {
+          ended = true;
+          break;
+        }
+        if (cursor.position() + static_cast<int64_t>(taken) + 1 > k_max_index_entries) {
+          lookup.stop = RelatedLookup::Stop::read_error;
+          lookup.error = EFBIG;
+          ended = true;
+          break;
+        }
+        if (IndexCursor::is_deleted(entry) || !valid) continue;
+        live.emplace_back(pair_key(entry + key_at), IndexCursor::number_of(entry, key_size));
+      }
+      if (ended) break;
+      cursor.take_whole_entries(taken);
+      continue;
+    }
     long got = cursor.read_key();
     if (got == 0) break;
     if (got > 0) got = cursor.read_record_number();
@@ -191,6 +217,15 @@ void prepare_related_lookup(const ReportDefinition& report, RelatedLookup& looku
 
   lookup.key_size = key_size(report, lookup.buffers.data_record.size());
   lookup.first_with_key = KeyTable(lookup.key_size, lookup.entries.size());
+  if (key_field_valid(report)) {
+    const FieldDef& key_field = report.related.fields[static_cast<size_t>(report.related_key_field)];
+    lookup.key_start = key_field.start;
+    // A key field of at most eight bytes that the record buffer holds
+    // whole: the cursor compares keys as numbers, and every key is
+    // matchable (see find_by_text).
+    lookup.by_words = lookup.key_size == static_cast<size_t>(std::max(0, key_field.length)) &&
+                      lookup.key_size <= 8;
+  }
 }
 
 namespace {
@@ -405,20 +440,21 @@ constexpr size_t k_prefetch_ahead = 4;
 // Asks the memory for the record of `entry` ahead of its read (only a hint;
 // nothing is read). Inlined by force: GCC takes a function that only
 // prefetches for one without effect and drops the calls to it.
-[[gnu::always_inline]] inline void prefetch_record(const RelatedData& data,
-                                                   const RelatedLookup& lookup, size_t entry) {
+[[gnu::always_inline]] inline void prefetch_record(std::string_view map, const Database& db,
+                                                   size_t size, const RelatedLookup& lookup,
+                                                   size_t entry) {
   if (entry >= lookup.entries.size()) return;
-  const char* next = data.in_map(lookup.entries[entry].second);
+  const char* next = record_in_map(map, db, size, lookup.entries[entry].second);
   if (next == nullptr) return;
-  for (size_t offset = 0; offset < data.size; offset += 64) __builtin_prefetch(next + offset);
-  __builtin_prefetch(next + data.size - 1);
+  for (size_t offset = 0; offset < size; offset += 64) __builtin_prefetch(next + offset);
+  __builtin_prefetch(next + size - 1);
 }
 
 // The key of `n` bytes (at most 8) of `bytes` from `start`, read as a
 // terminated text as terminated_text makes it, as one number whose bytes
 // are the text's, the first the highest: two such numbers are ordered as
 // compare_key orders the texts, and equal exactly when they are.
-uint64_t key_word(std::string_view bytes, int64_t start, size_t n) {
+[[gnu::always_inline]] inline uint64_t key_word(std::string_view bytes, int64_t start, size_t n) {
   constexpr uint64_t k_ones = 0x0101010101010101;
   constexpr uint64_t k_highs = 0x8080808080808080;
   constexpr bool k_little = std::endian::native == std::endian::little;
@@ -429,6 +465,14 @@ uint64_t key_word(std::string_view bytes, int64_t start, size_t n) {
     if (k_little && readable >= 8) {
       memcpy(&x, from, 8);
       if (n < 8) x &= (uint64_t{1} << (8 * n)) - 1;
+    } else if (k_little && n >= 4 && readable >= 4) {
+      // Two words of four, the second ending at the last byte wanted: the
+      // bytes they share are the same in both.
+      const size_t m = std::min(n, readable);
+      uint32_t low, high;
+      memcpy(&low, from, 4);
+      memcpy(&high, from + m - 4, 4);
+      x = low | uint64_t{high} << (8 * (m - 4));
     } else {
       for (size_t i = 0; i < std::min(n, readable); ++i) {
         x |= uint64_t{static_cast<unsigned char>(from[i])} << (8 * i);
@@ -536,7 +580,7 @@ bool find_by_cursor(RelatedLookup& lookup, RelatedData& data, const FieldDef& ke
         cursor.sure = false;
         return false;
       }
-      prefetch_record(data, lookup, cursor.next + k_prefetch_ahead);
+      prefetch_record(data.map, data.db, data.size, lookup, cursor.next + k_prefetch_ahead);
       return true;
     }
     // Below the key: passed, if above the last one.
@@ -593,8 +637,104 @@ bool find_in_group(const ReportDefinition& report, RelatedLookup& lookup, Relate
 
 }  // namespace
 
+namespace {
+
+RelatedData related_data(const Database& db, RelatedLookup& lookup) {
+  return RelatedData{db, lookup.buffers, mapped_data_file(db, lookup.buffers),
+                     data_record_size(db, lookup.buffers.data_record)};
+}
+
+// The lookup of `key_value` by its text: the cursor when `ask_cursor` (it
+// compares the texts in the record buffer only), else or then the groups.
+// Out of line: the lookups that the cursor answers by numbers never come
+// here.
+[[gnu::noinline]] bool find_by_text(const ReportDefinition& report, RelatedLookup& lookup,
+                                    const std::string& key_value, bool ask_cursor) {
+  const Database& db = report.related;
+  const FieldDef& key_field = db.fields[static_cast<size_t>(report.related_key_field)];
+  const size_t size = lookup.key_size;
+  const auto length = static_cast<size_t>(std::max(0, key_field.length));
+  // The key's text as far as the record buffer holds the key field. A
+  // record's text that fills those bytes goes on in the buffer's tail (NUL
+  // or question marks): when the key's text does not go on alike, no
+  // record can hold it.
+  std::string& key = lookup.key;
+  terminated_text(key, key_value, 0, static_cast<int64_t>(size));
+  const char tail = lookup.buffers.tail;
+  bool matchable = true;
+  if (size < length && strnlen(key.data(), size) == size) {
+    for (size_t i = size; matchable && i < (tail == '\0' ? size + 1 : length); ++i) {
+      matchable = (i < key_value.size() ? key_value[i] : '\0') == tail;
+    }
+  }
+  RelatedData data = related_data(db, lookup);
+  return (ask_cursor && matchable && (tail == '\0' || size == length) &&
+          find_by_cursor(lookup, data, key_field, key_value, key, TextKeys{lookup})) ||
+         find_in_group(report, lookup, data, key_value, key, matchable);
+}
+
+// After the data file shrank under its map during a lookup: what the
+// lookups learnt from its records may no longer hold, so they are read
+// again from the file as it now is, and the lookup is made again.
+[[gnu::noinline]] bool find_after_shrinking(const ReportDefinition& report, RelatedLookup& lookup,
+                                            const std::string& key_value) {
+  for (RelatedLookup::Group& group : lookup.groups) {
+    group.read = 0;
+    group.prefix = 0;
+    group.last_whole = RelatedLookup::Group::k_none;
+    group.failing = RelatedLookup::Group::k_none;
+  }
+  lookup.cursor.sure = false;
+  lookup.record_holds = RelatedLookup::Group::k_none;
+  lookup.short_known = false;
+  return find_by_text(report, lookup, key_value, false);
+}
+
+}  // namespace
+
+namespace {
+
+// The lookup of most headings when they come in the order of the key and
+// keys are compared as numbers: the entry at the cursor holds the key in
+// the key's two characters, and its record lies whole in the map, which the
+// inline checks vouch for. It commits what the cursor's walk
+// (find_by_cursor) commits for such an entry; otherwise it gives false,
+// having changed nothing but the record buffer, which the general steps
+// then fill again from the same record.
+bool find_at_cursor(const ReportDefinition& report, RelatedLookup& lookup,
+                    const std::string& key_value) {
+  RelatedLookup::Cursor& cursor = lookup.cursor;
+  if (!cursor.sure || cursor.next >= lookup.entries.size() ||
+      lookup.stop == RelatedLookup::Stop::seek_error) {
+    return false;
+  }
+  const size_t size = lookup.key_size;
+  const uint64_t key = key_word(key_value, 0, size);
+  if (cursor.next > 0 && cursor.last_word >= key) return false;
+  const Database& db = report.related;
+  const auto [pair, number] = lookup.entries[cursor.next];
+  const std::string_view map = mapped_data_file(db, lookup.buffers);
+  std::string& record = lookup.buffers.data_record;
+  const size_t record_size = data_record_size(db, record);
+  const char* in_map = record_in_map(map, db, record_size, number);
+  if (in_map == nullptr || !map_surely_holds(in_map, record_size)) return false;
+  if (key_word(std::string_view(in_map, record_size), lookup.key_start, size) != key ||
+      !map_surely_holds(in_map, record_size) || pair != pair_key(key_value.c_str())) {
+    return false;
+  }
+  memcpy(record.data(), in_map, record_size);
+  if (!map_surely_holds(in_map, record_size)) return false;
+  ++cursor.next;
+  cursor.last_word = key;
+  prefetch_record(map, db, record_size, lookup, cursor.next + k_prefetch_ahead);
+  return true;
+}
+
+}  // namespace
+
 bool find_related_record(const ReportDefinition& report, RelatedLookup& lookup,
                          const std::string& key_value) {
+  if (lookup.by_words && find_at_cursor(report, lookup, key_value)) return true;
   if (!lookup.prepared) prepare_related_lookup(report, lookup);
   const Database& db = report.related;
   if (lookup.stop == RelatedLookup::Stop::seek_error) {
@@ -603,66 +743,17 @@ bool find_related_record(const ReportDefinition& report, RelatedLookup& lookup,
   if (key_field_valid(report)) {
     const FieldDef& key_field = db.fields[static_cast<size_t>(report.related_key_field)];
     const size_t size = lookup.key_size;
-    const auto length = static_cast<size_t>(std::max(0, key_field.length));
-    const auto related_data = [&] {
-      return RelatedData{db, lookup.buffers, mapped_data_file(db, lookup.buffers),
-                         data_record_size(db, lookup.buffers.data_record)};
-    };
     const bool mapped = !mapped_data_file(db, lookup.buffers).empty();
-    // A key field of at most eight bytes that the record buffer holds whole:
-    // the cursor compares numbers (and every key is matchable, see below).
-    const bool by_words = size == length && size <= 8;
+    const bool by_words = lookup.by_words;
     bool found = false;
     if (by_words) {
-      RelatedData data = related_data();
+      RelatedData data = related_data(db, lookup);
       found = find_by_cursor(lookup, data, key_field, key_value, key_word(key_value, 0, size),
                              WordKeys{lookup.cursor, size});
     }
-    // The key's text as far as the record buffer holds the key field. A
-    // record's text that fills those bytes goes on in the buffer's tail (NUL
-    // or question marks): when the key's text does not go on alike, no
-    // record can hold it.
-    std::string& key = lookup.key;
-    bool matchable = true;
-    bool key_made = false;
-    const auto key_text = [&] {
-      if (key_made) return;
-      key_made = true;
-      terminated_text(key, key_value, 0, static_cast<int64_t>(size));
-      const char tail = lookup.buffers.tail;
-      if (size < length && strnlen(key.data(), size) == size) {
-        for (size_t i = size; matchable && i < (tail == '\0' ? size + 1 : length); ++i) {
-          matchable = (i < key_value.size() ? key_value[i] : '\0') == tail;
-        }
-      }
-    };
-    // The cursor (when it was not asked already) compares the texts in the
-    // buffer only.
-    const auto look_up = [&](bool ask_cursor) {
-      RelatedData data = related_data();
-      return (ask_cursor &&
-              find_by_cursor(lookup, data, key_field, key_value, key, TextKeys{lookup})) ||
-             find_in_group(report, lookup, data, key_value, key, matchable);
-    };
-    if (!found) {
-      key_text();
-      found = look_up(!by_words && matchable && (lookup.buffers.tail == '\0' || size == length));
-    }
+    if (!found) found = find_by_text(report, lookup, key_value, !by_words);
     if (mapped && mapped_data_file(db, lookup.buffers).empty()) {
-      // The data file shrank under its map during this lookup: what the
-      // lookups learnt from its records may no longer hold, so they are read
-      // again from the file as it now is, and this lookup is made again.
-      for (RelatedLookup::Group& group : lookup.groups) {
-        group.read = 0;
-        group.prefix = 0;
-        group.last_whole = RelatedLookup::Group::k_none;
-        group.failing = RelatedLookup::Group::k_none;
-      }
-      lookup.cursor.sure = false;
-      lookup.record_holds = RelatedLookup::Group::k_none;
-      lookup.short_known = false;
-      key_text();
-      found = look_up(false);
+      found = find_after_shrinking(report, lookup, key_value);
     }
     if (found) return true;
   }

@@ -56,6 +56,10 @@ struct RelatedLookup {
   };
 
   bool prepared = false;
+  // Keys compared as numbers (related_lookup.cc, key_word), and where the
+  // key field starts in a record.
+  bool by_words = false;
+  int64_t key_start = 0;
   // The related database's buffers: data_record holds the record the last
   // lookup read (the related fields are taken from it).
   FileBuffers buffers;

@@ -10,6 +10,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "db/database.h"
 #include "platform/output.h"
 
@@ -62,6 +66,22 @@ inline bool plain_bytes(const char* bytes, size_t n) {
 // a NUL nor a '~'. Eight bytes at a time, the last eight overlapping the
 // words before them (see plain_bytes).
 inline bool copy_plain(char* to, const char* from, size_t n) {
+#if defined(__SSE2__)
+  // Sixteen bytes at a time where the processor has the registers for it.
+  if (n >= 16) {
+    const __m128i nul = _mm_setzero_si128();
+    const __m128i tilde = _mm_set1_epi8('~');
+    __m128i found = _mm_setzero_si128();
+    for (size_t i = 0;; i += 16) {
+      const size_t at = i + 16 < n ? i : n - 16;
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), x);
+      found = _mm_or_si128(found, _mm_or_si128(_mm_cmpeq_epi8(x, nul), _mm_cmpeq_epi8(x, tilde)));
+      if (at == n - 16) break;
+    }
+    return _mm_movemask_epi8(found) == 0;
+  }
+#endif
   if (n < 8) {
     if (n < 4) {
       bool plain = true;
