@@ -81,8 +81,7 @@ RelatedBlockLayout related_block_layout(const ReportDefinition& report, size_t r
   layout.made = true;
   layout.record_size = record_size;
   layout.usable = report.settings.trailing_blanks;
-  layout.length = 1;  // the line end after the block
-  layout.lines = 1;
+  layout.lines = 1;  // the line end after the block
   for (const RelatedField& rf : report.related_fields) {
     if (rf.field_index < 0 || rf.field_index >= db.field_count()) continue;
     const FieldDef& def = db.fields[static_cast<size_t>(rf.field_index)];
@@ -100,38 +99,45 @@ RelatedBlockLayout related_block_layout(const ReportDefinition& report, size_t r
     } else if (rf.separator != k_separator_none) {
       piece.end = static_cast<char>(rf.separator);
     }
-    layout.length += piece.indent + piece.length + (piece.end != '\0' ? 1 : 0);
     layout.pieces.push_back(piece);
   }
   return layout;
 }
 
+// Makes the layout's text for a margin of `lead` blanks.
+void lay_out_text(RelatedBlockLayout& layout, size_t lead) {
+  std::string& text = layout.text;
+  text.clear();
+  for (RelatedBlockLayout::Piece& piece : layout.pieces) {
+    text.append(lead + piece.indent, ' ');
+    piece.at = text.size();
+    text.append(piece.length, ' ');
+    if (piece.end != '\0') text += piece.end;
+  }
+  text += '\n';
+  layout.text_margin = static_cast<int>(lead);
+}
+
 // The related fields of a found record as most records give them, each
-// written as stored: the block's blanks, values, separators and line ends
-// laid straight into the output's buffer. False, with nothing written, when
-// some value is not written so (a NUL or a '~' in it), the layout cannot be
-// used, or the output has no room for the block.
-bool print_plain_related_block(const RelatedBlockLayout& layout, PageState& page, Output& out,
+// written as stored: the layout's text with the values laid over its
+// blanks, straight into the output's buffer. False, with nothing written,
+// when some value is not written so (a NUL or a '~' in it), the layout
+// cannot be used, or the output has no room for the block.
+bool print_plain_related_block(RelatedBlockLayout& layout, PageState& page, Output& out,
                                const std::string& record, int margin) {
   if (!layout.usable || record.size() != layout.record_size) return false;
-  const size_t lead = static_cast<size_t>(std::max(0, margin));
-  // Blanks are laid eight at a time, the last word running up to seven
-  // bytes past them (the bytes after overwrite them): room for that too.
-  constexpr size_t k_spare = 8;
-  char* const begin = out.room(layout.length + lead * layout.pieces.size() + k_spare);
+  const int lead = std::max(0, margin);
+  if (layout.text_margin != lead) lay_out_text(layout, static_cast<size_t>(lead));
+  const size_t length = layout.text.size();
+  char* const begin = out.room(length);
   if (begin == nullptr) return false;
-  static constexpr char k_blank_word[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-  char* to = begin;
+  memcpy(begin, layout.text.data(), length);
   for (const RelatedBlockLayout::Piece& piece : layout.pieces) {
-    const size_t blanks = lead + piece.indent;
-    for (size_t i = 0; i < blanks; i += 8) memcpy(to + i, k_blank_word, 8);
-    to += blanks;
-    if (!copy_plain(to, record.data() + piece.start, piece.length)) return false;  // nothing kept
-    to += piece.length;
-    if (piece.end != '\0') *to++ = piece.end;
+    if (!copy_plain(begin + piece.at, record.data() + piece.start, piece.length)) {
+      return false;  // nothing kept
+    }
   }
-  *to++ = '\n';
-  out.commit(static_cast<size_t>(to - begin));
+  out.commit(length);
   page.lines_used += layout.lines;
   return true;
 }

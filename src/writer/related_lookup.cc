@@ -225,6 +225,13 @@ void prepare_related_lookup(const ReportDefinition& report, RelatedLookup& looku
     // matchable (see find_by_text).
     lookup.by_words = lookup.key_size == static_cast<size_t>(std::max(0, key_field.length)) &&
                       lookup.key_size <= 8;
+    lookup.record_size = data_record_size(report.related, lookup.buffers.data_record);
+    lookup.key_in_word = key_field.start >= 0 &&
+                         key_field.start + 8 <= static_cast<int64_t>(lookup.record_size);
+  }
+  // Below 2^47 bytes a record's offset (its slot has 16 bits) fits 63 bits.
+  if (report.related.record_length > 0 && report.related.record_length < (int64_t{1} << 47)) {
+    lookup.stride = static_cast<uint64_t>(report.related.record_length);
   }
 }
 
@@ -715,18 +722,41 @@ bool find_at_cursor(const ReportDefinition& report, RelatedLookup& lookup,
   const auto [pair, number] = lookup.entries[cursor.next];
   const std::string_view map = mapped_data_file(db, lookup.buffers);
   std::string& record = lookup.buffers.data_record;
-  const size_t record_size = data_record_size(db, record);
-  const char* in_map = record_in_map(map, db, record_size, number);
-  if (in_map == nullptr || !map_surely_holds(in_map, record_size)) return false;
-  if (key_word(std::string_view(in_map, record_size), lookup.key_start, size) != key ||
-      !map_surely_holds(in_map, record_size) || pair != pair_key(key_value.c_str())) {
+  const size_t record_size = lookup.record_size;
+  // Where the record lies whole in the map (record_in_map, with the offset
+  // sure to fit: see prepare_related_lookup).
+  const uint64_t at = static_cast<uint64_t>(static_cast<uint16_t>(number - 1)) * lookup.stride;
+  if (lookup.stride == 0 || record_size == 0 || record_size != data_record_size(db, record) ||
+      map.size() < record_size || at > map.size() - record_size) {
+    return false;
+  }
+  const char* in_map = map.data() + at;
+  if (!map_surely_holds(in_map, record_size)) return false;
+  // The key field's eight bytes from its start lie in the record: one load.
+  uint64_t held = 0;
+  if (lookup.key_in_word && record_size == lookup.record_size) {
+    memcpy(&held, in_map + lookup.key_start, 8);
+    held = key_word(std::string_view(reinterpret_cast<const char*>(&held), 8), 0, size);
+  } else {
+    held = key_word(std::string_view(in_map, record_size), lookup.key_start, size);
+  }
+  if (held != key || !map_surely_holds(in_map, record_size) || pair != pair_key(key_value.c_str())) {
     return false;
   }
   memcpy(record.data(), in_map, record_size);
   if (!map_surely_holds(in_map, record_size)) return false;
   ++cursor.next;
   cursor.last_word = key;
-  prefetch_record(map, db, record_size, lookup, cursor.next + k_prefetch_ahead);
+  if (const size_t ahead = cursor.next + k_prefetch_ahead; ahead < lookup.entries.size()) {
+    const uint64_t next_at =
+        static_cast<uint64_t>(static_cast<uint16_t>(lookup.entries[ahead].second - 1)) *
+        lookup.stride;
+    if (next_at <= map.size() - record_size) {
+      const char* next = map.data() + next_at;
+      for (size_t offset = 0; offset < record_size; offset += 64) __builtin_prefetch(next + offset);
+      __builtin_prefetch(next + record_size - 1);
+    }
+  }
   return true;
 }
 

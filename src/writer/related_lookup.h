@@ -60,6 +60,13 @@ struct RelatedLookup {
   // key field starts in a record.
   bool by_words = false;
   int64_t key_start = 0;
+  // For the lookup at the cursor (related_lookup.cc, find_at_cursor): the
+  // record length when every record's offset fits 63 bits (else 0), the
+  // bytes a record read gives, and whether the key field's first eight bytes
+  // lie within them.
+  uint64_t stride = 0;
+  size_t record_size = 0;
+  bool key_in_word = false;
   // The related database's buffers: data_record holds the record the last
   // lookup read (the related fields are taken from it).
   FileBuffers buffers;

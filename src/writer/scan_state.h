@@ -39,6 +39,7 @@ struct RelatedBlockLayout {
     size_t length = 0;
     size_t indent = 0;  // blanks after the margin, before the value
     char end = '\0';    // the byte after the value; NUL for none
+    size_t at = 0;      // where the value goes in `text`
   };
   bool made = false;
   // False when some field is never written as stored (the trailing blanks
@@ -46,8 +47,11 @@ struct RelatedBlockLayout {
   bool usable = false;
   size_t record_size = 0;  // the record buffer's size it was made for
   std::vector<Piece> pieces;
-  size_t length = 0;  // the block's bytes, the margins not counted
   int64_t lines = 0;  // the line ends it writes
+  // The block with blanks in place of the values, for a margin of
+  // `text_margin` blanks (-1: not made yet).
+  std::string text;
+  int text_margin = -1;
 };
 
 struct ScanState {

@@ -125,4 +125,24 @@ TEST(ValuesTest, PlainBytesSeesEveryNulAndTilde) {
     }
   }
 }
+
+// copy_plain copies exactly its bytes, by bytes, halves, words or sixteen at
+// a time with overlapping last pieces, and says whether they were plain:
+// every length through three sixteens, every position of a NUL or a '~'.
+TEST(ValuesTest, CopyPlainCopiesExactlyAndSeesEveryNulAndTilde) {
+  for (size_t length = 0; length <= 48; ++length) {
+    std::string from(length, ' ');
+    for (size_t i = 0; i < length; ++i) from[i] = static_cast<char>(0x80 + i);  // high bytes are plain
+    for (size_t at = 0; at <= length; ++at) {
+      for (const char odd : {'\0', '~'}) {
+        std::string value = from;
+        if (at < length) value[at] = odd;
+        std::string to(length + 2, '#');
+        const bool plain = copy_plain(to.data() + 1, value.data(), length);
+        EXPECT_EQ(plain, at == length) << length << " bytes, odd byte at " << at;
+        EXPECT_EQ(to, "#" + value + "#") << length << " bytes";
+      }
+    }
+  }
+}
 }  // namespace
