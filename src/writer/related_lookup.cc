@@ -642,10 +642,6 @@ bool find_in_group(const ReportDefinition& report, RelatedLookup& lookup, Relate
   return false;
 }
 
-}  // namespace
-
-namespace {
-
 RelatedData related_data(const Database& db, RelatedLookup& lookup) {
   return RelatedData{db, lookup.buffers, mapped_data_file(db, lookup.buffers),
                      data_record_size(db, lookup.buffers.data_record)};
@@ -697,10 +693,6 @@ RelatedData related_data(const Database& db, RelatedLookup& lookup) {
   return find_by_text(report, lookup, key_value, false);
 }
 
-}  // namespace
-
-namespace {
-
 // The lookup of most headings when they come in the order of the key and
 // keys are compared as numbers: the entry at the cursor holds the key in
 // the key's two characters, and its record lies whole in the map, which the
@@ -732,11 +724,13 @@ bool find_at_cursor(const ReportDefinition& report, RelatedLookup& lookup,
   }
   const char* in_map = map.data() + at;
   if (!map_surely_holds(in_map, record_size)) return false;
-  // The key field's eight bytes from its start lie in the record: one load.
+  // When the key field's eight bytes from its start lie in the record, they
+  // are taken in one load.
   uint64_t held = 0;
-  if (lookup.key_in_word && record_size == lookup.record_size) {
-    memcpy(&held, in_map + lookup.key_start, 8);
-    held = key_word(std::string_view(reinterpret_cast<const char*>(&held), 8), 0, size);
+  if (lookup.key_in_word) {
+    char bytes[8];
+    memcpy(bytes, in_map + lookup.key_start, 8);
+    held = key_word(std::string_view(bytes, 8), 0, size);
   } else {
     held = key_word(std::string_view(in_map, record_size), lookup.key_start, size);
   }
