@@ -163,6 +163,11 @@ std::vector<std::pair<uint16_t, uint16_t>> live_entries(const ReportDefinition& 
     size_t count = 0;
     if (const char* entry = cursor.whole_entries(count)) {
       const size_t key_size = cursor.key_size();
+      // The entries are written through a pointer into room made for all of
+      // them (the loop's values then stay in registers), the rest cut off.
+      const size_t kept = live.size();
+      live.resize(kept + count);
+      auto* to = live.data() + kept;
       size_t taken = 0;
       bool ended = false;
       for (; taken < count; ++taken, entry += cursor.entry_size()) {
@@ -177,8 +182,9 @@ std::vector<std::pair<uint16_t, uint16_t>> live_entries(const ReportDefinition& 
           break;
         }
         if (IndexCursor::is_deleted(entry) || !valid) continue;
-        live.emplace_back(pair_key(entry + key_at), IndexCursor::number_of(entry, key_size));
+        *to++ = {pair_key(entry + key_at), IndexCursor::number_of(entry, key_size)};
       }
+      live.resize(static_cast<size_t>(to - live.data()));
       if (ended) break;
       cursor.take_whole_entries(taken);
       continue;
