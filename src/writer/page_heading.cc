@@ -181,12 +181,38 @@ void print_page_heading(const ReportDefinition& report, ScanState& state, Output
   if (with_field_headings) print_field_headings(report, state.page, out);
 }
 
+namespace {
+
+// The related fields of a heading field by field (`found`: the lookup found
+// the record). Out of line, so that the common block does not pay for its
+// frame.
+[[gnu::noinline]] void print_related_fields_one_by_one(const ReportDefinition& report,
+                                                       ScanState& state, Output& out, bool found);
+
+}  // namespace
+
 void print_related_fields(const ReportDefinition& report, ScanState& state, Output& out) {
-  const Database& db = report.related;
-  const ReportSettings& s = report.settings;
   static const std::string no_value;
   const bool found = find_related_record(report, state.related,
                                          state.values.empty() ? no_value : state.values[0].last);
+  if (found) {
+    // The block is on one page: its margin is the same for every field.
+    const std::string& record = state.related.buffers.data_record;
+    if (!state.related_block.made) state.related_block = related_block_layout(report, record.size());
+    if (print_plain_related_block(state.related_block, state.page, out, record,
+                                  current_margin(report, state.page))) {
+      return;
+    }
+  }
+  print_related_fields_one_by_one(report, state, out, found);
+}
+
+namespace {
+
+void print_related_fields_one_by_one(const ReportDefinition& report, ScanState& state,
+                                     Output& out, bool found) {
+  const Database& db = report.related;
+  const ReportSettings& s = report.settings;
   FileBuffers& buffers = state.related.buffers;
   std::string& record = buffers.data_record;
   // No record: every field shows one question mark per byte, and the
@@ -198,10 +224,6 @@ void print_related_fields(const ReportDefinition& report, ScanState& state, Outp
 
   // The block is on one page: its margin is the same for every field.
   const int margin = current_margin(report, state.page);
-  if (found) {
-    if (!state.related_block.made) state.related_block = related_block_layout(report, record.size());
-    if (print_plain_related_block(state.related_block, state.page, out, record, margin)) return;
-  }
   for (const RelatedField& rf : report.related_fields) {
     if (rf.field_index < 0 || rf.field_index >= db.field_count()) continue;
     const FieldDef& def = db.fields[static_cast<size_t>(rf.field_index)];
@@ -234,3 +256,5 @@ void print_related_fields(const ReportDefinition& report, ScanState& state, Outp
   out.put('\n');
   ++state.page.lines_used;
 }
+
+}  // namespace

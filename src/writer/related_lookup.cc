@@ -762,9 +762,26 @@ bool find_at_cursor(const ReportDefinition& report, RelatedLookup& lookup,
 
 }  // namespace
 
+namespace {
+
+// Every lookup that find_at_cursor does not answer. Out of line, so that the
+// common lookup does not pay for its frame.
+[[gnu::noinline]] bool find_by_the_general_steps(const ReportDefinition& report,
+                                                 RelatedLookup& lookup,
+                                                 const std::string& key_value);
+
+}  // namespace
+
 bool find_related_record(const ReportDefinition& report, RelatedLookup& lookup,
                          const std::string& key_value) {
   if (lookup.by_words && find_at_cursor(report, lookup, key_value)) return true;
+  return find_by_the_general_steps(report, lookup, key_value);
+}
+
+namespace {
+
+bool find_by_the_general_steps(const ReportDefinition& report, RelatedLookup& lookup,
+                               const std::string& key_value) {
   if (!lookup.prepared) prepare_related_lookup(report, lookup);
   const Database& db = report.related;
   if (lookup.stop == RelatedLookup::Stop::seek_error) {
@@ -792,3 +809,5 @@ bool find_related_record(const ReportDefinition& report, RelatedLookup& lookup,
   }
   return false;
 }
+
+}  // namespace
