@@ -49,7 +49,9 @@ int field_named(const Database& db, const std::string& name) {
 
 class RelatedLookupTest : public ::testing::Test {
  protected:
-  ~RelatedLookupTest() override {
+  ~RelatedLookupTest() override { close_files(); }
+
+  void close_files() {
     if (report.def.related.index_fd >= 0) close(report.def.related.index_fd);
     if (report.def.related.data_fd >= 0) close(report.def.related.data_fd);
   }
@@ -92,6 +94,14 @@ class RelatedLookupTest : public ::testing::Test {
     report.def.related_fields = {city, category};
     report.def.related_field_count = 2;
     report.def.page.lines_per_page = 0;
+  }
+
+  // Opens `fx` as a new run would: the files open before are closed and
+  // the report made afresh.
+  void reopen(const FixtureDatabase& fx) {
+    close_files();
+    report = TestReport();
+    open(fx);
   }
 
   // The heading's key: report field 0's LAST value, as stored.
@@ -221,10 +231,7 @@ TEST_F(RelatedLookupTest, WhichEntryIsTaken) {
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.label);
-    if (report.def.related.index_fd >= 0) close(report.def.related.index_fd);
-    if (report.def.related.data_fd >= 0) close(report.def.related.data_fd);
-    report = TestReport();
-    open(c.db);
+    reopen(c.db);
     report.state.values[0].last = c.key;
     if (c.key.size() < 6) report.state.values[0].last.resize(6, ' ');
     EXPECT_EQ(found_city(), c.city);
@@ -371,10 +378,7 @@ TEST_F(RelatedLookupTest, HeadingsInKeyOrderGiveThePlainScansResult) {
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.label);
-    if (report.def.related.index_fd >= 0) close(report.def.related.index_fd);
-    if (report.def.related.data_fd >= 0) close(report.def.related.data_fd);
-    report = TestReport();
-    open(c.db);
+    reopen(c.db);
     const std::string index = index_bytes(c.db);
     const std::string data = data_bytes(c.db);
     const size_t entry_size = 2 * c.db.fields.size() + 2;
@@ -400,8 +404,8 @@ TEST_F(RelatedLookupTest, HeadingsInKeyOrderGiveThePlainScansResult) {
 // as texts; either way a key is its bytes up to the first NUL, and bytes
 // compare as unsigned. For key fields of several lengths: headings in
 // ascending order are all answered by the cursor (the groups are never
-// made; a key of two bytes or more), and any order of headings, absent keys and repeats included, gives
-// the plain scan's record.
+// made; a key of two bytes or more), and any order of headings, absent keys
+// and repeats included, gives the plain scan's record.
 TEST_F(RelatedLookupTest, KeysOfEveryLengthGiveThePlainScansResult) {
   const std::vector<std::string> values = {
       "0001", "A", std::string("AB\0Q", 4), "AB", "AZ", "Z", "a", "\x80x", "\xC8\x01", "\xFF\xFF"};
@@ -426,10 +430,7 @@ TEST_F(RelatedLookupTest, KeysOfEveryLengthGiveThePlainScansResult) {
     FixtureDatabase fx = customers({});
     fx.fields[0].length = static_cast<int>(length);
     for (size_t i = 0; i < keys.size(); ++i) fx.records.push_back({keys[i], "C" + std::to_string(i)});
-    if (report.def.related.index_fd >= 0) close(report.def.related.index_fd);
-    if (report.def.related.data_fd >= 0) close(report.def.related.data_fd);
-    report = TestReport();
-    open(fx);
+    reopen(fx);
     report.def.primary.fields = {{"CUSTNO", 0, static_cast<int>(length)}};
     const std::string index = index_bytes(fx);
     // The heading's LAST value: the key blank-padded, its bytes after a NUL
@@ -485,10 +486,7 @@ TEST_F(RelatedLookupTest, BlockInOnePieceEqualsTheFieldByFieldText) {
       const bool trailing_blanks = mask & 1, tilde_inversion = mask & 2, categories = mask & 4;
       const int margin = mask & 8 ? 3 : 0;
       SCOPED_TRACE(testing::PrintToString(city) + " switches " + std::to_string(mask));
-      if (report.def.related.index_fd >= 0) close(report.def.related.index_fd);
-      if (report.def.related.data_fd >= 0) close(report.def.related.data_fd);
-      report = TestReport();
-      open(customers({{"100001", city, "3"}}));
+      reopen(customers({{"100001", city, "3"}}));
       if (!categories) report.def.related.category_field = -1;
       report.def.settings.trailing_blanks = trailing_blanks;
       report.def.settings.tilde_inversion = tilde_inversion;
@@ -536,10 +534,7 @@ TEST_F(RelatedLookupTest, CutIndexGivesThePlainScansResult) {
   const std::vector<std::string> keys = {"100001", "100002", "100003", "100004"};
   for (size_t length = 0; length <= after_trailer.size(); ++length) {
     const std::string bytes = after_trailer.substr(0, length);
-    if (report.def.related.index_fd >= 0) close(report.def.related.index_fd);
-    if (report.def.related.data_fd >= 0) close(report.def.related.data_fd);
-    report = TestReport();
-    open(fx);
+    reopen(fx);
     write_file(dir.file("CUSTOMER.INX"), bytes);
     prepare();
     for (const std::string& key : keys) {
