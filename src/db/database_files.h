@@ -33,7 +33,7 @@
 // it is given up (`given_up`) and every later record is read from the file.
 // Made by mapped_data_file.
 struct DataFileMap {
-  int fd = -1;                  // the descriptor this map was made for
+  int fd = -1;  // the descriptor this map was made for
   const char* bytes = nullptr;
   size_t size = 0;
   int guard = -1;

@@ -198,7 +198,9 @@ void print_related_fields(const ReportDefinition& report, ScanState& state, Outp
   if (found) {
     // The block is on one page: its margin is the same for every field.
     const std::string& record = state.related.buffers.data_record;
-    if (!state.related_block.made) state.related_block = related_block_layout(report, record.size());
+    if (!state.related_block.made) {
+      state.related_block = related_block_layout(report, record.size());
+    }
     if (print_plain_related_block(state.related_block, state.page, out, record,
                                   current_margin(report, state.page))) {
       return;
@@ -209,8 +211,8 @@ void print_related_fields(const ReportDefinition& report, ScanState& state, Outp
 
 namespace {
 
-void print_related_fields_one_by_one(const ReportDefinition& report, ScanState& state,
-                                     Output& out, bool found) {
+void print_related_fields_one_by_one(const ReportDefinition& report, ScanState& state, Output& out,
+                                     bool found) {
   const Database& db = report.related;
   const ReportSettings& s = report.settings;
   FileBuffers& buffers = state.related.buffers;

@@ -224,7 +224,8 @@ void prepare_related_lookup(const ReportDefinition& report, RelatedLookup& looku
   lookup.key_size = key_size(report, lookup.buffers.data_record.size());
   lookup.first_with_key = KeyTable(lookup.key_size, lookup.entries.size());
   if (key_field_valid(report)) {
-    const FieldDef& key_field = report.related.fields[static_cast<size_t>(report.related_key_field)];
+    const FieldDef& key_field =
+        report.related.fields[static_cast<size_t>(report.related_key_field)];
     lookup.key_start = key_field.start;
     // A key field of at most eight bytes that the record buffer holds
     // whole: the cursor compares keys as numbers, and every key is
@@ -232,8 +233,8 @@ void prepare_related_lookup(const ReportDefinition& report, RelatedLookup& looku
     lookup.by_words = lookup.key_size == static_cast<size_t>(std::max(0, key_field.length)) &&
                       lookup.key_size <= 8;
     lookup.record_size = data_record_size(report.related, lookup.buffers.data_record);
-    lookup.key_in_word = key_field.start >= 0 &&
-                         key_field.start + 8 <= static_cast<int64_t>(lookup.record_size);
+    lookup.key_in_word =
+        key_field.start >= 0 && key_field.start + 8 <= static_cast<int64_t>(lookup.record_size);
   }
   // Below 2^47 bytes a record's offset (its slot has 16 bits) fits 63 bits.
   if (report.related.record_length > 0 && report.related.record_length < (int64_t{1} << 47)) {
@@ -740,7 +741,8 @@ bool find_at_cursor(const ReportDefinition& report, RelatedLookup& lookup,
   } else {
     held = key_word(std::string_view(in_map, record_size), lookup.key_start, size);
   }
-  if (held != key || !map_surely_holds(in_map, record_size) || pair != pair_key(key_value.c_str())) {
+  if (held != key || !map_surely_holds(in_map, record_size) ||
+      pair != pair_key(key_value.c_str())) {
     return false;
   }
   memcpy(record.data(), in_map, record_size);

@@ -429,7 +429,9 @@ TEST_F(RelatedLookupTest, KeysOfEveryLengthGiveThePlainScansResult) {
     });
     FixtureDatabase fx = customers({});
     fx.fields[0].length = static_cast<int>(length);
-    for (size_t i = 0; i < keys.size(); ++i) fx.records.push_back({keys[i], "C" + std::to_string(i)});
+    for (size_t i = 0; i < keys.size(); ++i) {
+      fx.records.push_back({keys[i], "C" + std::to_string(i)});
+    }
     reopen(fx);
     report.def.primary.fields = {{"CUSTNO", 0, static_cast<int>(length)}};
     const std::string index = index_bytes(fx);

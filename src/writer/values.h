@@ -90,8 +90,9 @@ inline bool copy_plain(char* to, const char* from, size_t n) {
     const __m128i y = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + n - 8));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(to), x);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(to + n - 8), y);
-    const __m128i found = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, nul), _mm_cmpeq_epi8(x, tilde)),
-                                       _mm_or_si128(_mm_cmpeq_epi8(y, nul), _mm_cmpeq_epi8(y, tilde)));
+    const __m128i found =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, nul), _mm_cmpeq_epi8(x, tilde)),
+                     _mm_or_si128(_mm_cmpeq_epi8(y, nul), _mm_cmpeq_epi8(y, tilde)));
     return (_mm_movemask_epi8(found) & 0xFF) == 0;
   }
 #endif

@@ -132,7 +132,8 @@ TEST(ValuesTest, PlainBytesSeesEveryNulAndTilde) {
 TEST(ValuesTest, CopyPlainCopiesExactlyAndSeesEveryNulAndTilde) {
   for (size_t length = 0; length <= 48; ++length) {
     std::string from(length, ' ');
-    for (size_t i = 0; i < length; ++i) from[i] = static_cast<char>(0x80 + i);  // high bytes are plain
+    // High bytes are plain.
+    for (size_t i = 0; i < length; ++i) from[i] = static_cast<char>(0x80 + i);
     for (size_t at = 0; at <= length; ++at) {
       for (const char odd : {'\0', '~'}) {
         std::string value = from;
