@@ -137,13 +137,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Deleted entries, an index order that is not the record order, code page
 // letters, blanks before values, a quote and a comma, categories.
-FixtureEntry entry(int record_number, bool deleted = false) {
-  FixtureEntry e;
-  e.record_number = record_number;
-  e.deleted = deleted;
-  return e;
-}
-
 FixtureDatabase shop() {
   FixtureDatabase db;
   db.name = "SHOP";
@@ -154,7 +147,7 @@ FixtureDatabase shop() {
                 {"\x8E" "berg~Ulla", "Malm\x94", "12", " 100.00"},
                 {"Adams~Amy", "Boston", "", "   3.25"}};
   db.screen = category_screen({{3, "Books"}, {4, "Maps"}, {12, "Out of print"}});
-  db.entries = {entry(5), entry(3, true), entry(2), entry(1), entry(3, true), entry(4)};
+  db.entries = {entry_of_record(5), entry_of_record(3, true), entry_of_record(2), entry_of_record(1), entry_of_record(3, true), entry_of_record(4)};
   db.sort_field = 1;
   return db;
 }

@@ -23,6 +23,14 @@ struct FixtureEntry {
   std::optional<std::string> keys;  // the 2F key bytes; default: from the record
 };
 
+// An entry of record `record_number`, its keys taken from the record.
+inline FixtureEntry entry_of_record(int record_number, bool deleted = false) {
+  FixtureEntry e;
+  e.record_number = record_number;
+  e.deleted = deleted;
+  return e;
+}
+
 struct FixtureDatabase {
   std::string name;                    // base name, e.g. "SALES"
   std::vector<FixtureField> fields;

@@ -12,20 +12,13 @@
 namespace mkpcfile {
 namespace {
 
-FixtureEntry entry(int record_number, bool deleted = false) {
-  FixtureEntry e;
-  e.record_number = record_number;
-  e.deleted = deleted;
-  return e;
-}
-
 FixtureDatabase shop() {
   FixtureDatabase db;
   db.name = "SHOP";
   db.fields = {{"NAME", 10}, {"CITY", 8}, {"CATEGORY#", 2}};
   db.records = {{"Adams", "Boston", "3"}, {"Bront\x89", "  Lyon", "12"}, {"Doe, \"Jr\"", "", ""}};
   db.screen = category_screen({{3, "Blue"}, {12, "Out of state"}});
-  db.entries = {entry(3), entry(1, true), entry(2), entry(1)};
+  db.entries = {entry_of_record(3), entry_of_record(1, true), entry_of_record(2), entry_of_record(1)};
   db.sort_field = 1;
   return db;
 }
@@ -178,11 +171,11 @@ TEST_F(Dump, AtMost65535LiveEntries) {
   db.name = "MANY";
   db.fields = {{"N", 1}};
   db.records = {{"x"}};
-  db.entries.assign(65535, entry(1));
-  db.entries.push_back(entry(1, true));  // deleted entries do not count
+  db.entries.assign(65535, entry_of_record(1));
+  db.entries.push_back(entry_of_record(1, true));  // deleted entries do not count
   DumpText text;
   ASSERT_EQ(dump(db, text), std::nullopt);
-  db.entries.push_back(entry(1));
+  db.entries.push_back(entry_of_record(1));
   EXPECT_EQ(dump(db, text),
             dir.file("MANY.INX") + " has more than 65535 live entries; mkpcfile writes at most 65535 records");
 }
