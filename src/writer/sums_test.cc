@@ -202,6 +202,73 @@ TEST(SumsTest, RandomValuesAgainstIntegers) {
   }
 }
 
+// A value's reading spelled out, byte by byte: what it is, and the text of a
+// sum of it alone.
+std::pair<SumValue, std::string> plain_reading(std::string_view value) {
+  value = value.substr(0, value.find('\0'));
+  const size_t begin = value.find_first_not_of(' ');
+  if (begin == std::string_view::npos) return {SumValue::empty, "0"};
+  std::string_view number = value.substr(begin, value.find_last_not_of(' ') + 1 - begin);
+  const bool negative = number[0] == '-';
+  if (number[0] == '-' || number[0] == '+') number.remove_prefix(1);
+  Int128 scaled = 0;
+  int digits = 0;
+  int decimals = -1;
+  for (char c : number) {
+    if (c == '.' && decimals < 0) {
+      decimals = 0;
+    } else if (c >= '0' && c <= '9') {
+      scaled = scaled * 10 + (c - '0');
+      ++digits;
+      if (decimals >= 0) ++decimals;
+    } else {
+      return {SumValue::not_a_number, "0"};
+    }
+  }
+  if (digits == 0) return {SumValue::not_a_number, "0"};
+  return {SumValue::number, reference_text(negative ? -scaled : scaled, std::max(decimals, 0))};
+}
+
+TEST(SumsTest, RandomBytesReadAsSpelledOut) {
+  // Values of 0 to 20 bytes drawn mostly from the bytes a number is made
+  // of, so that most are near misses: each is read as the plain reading
+  // above reads it, and the numbers among them add up to the same total.
+  const std::string alphabet = std::string("0123456789     ..+-") + '\0' + "x\xb9/:";
+  std::mt19937_64 random(29);
+  ExactSum total;
+  Int128 expected_total = 0;  // scaled by 10^3: no value below has more decimals
+  for (int round = 0; round < 20000; ++round) {
+    std::string value(random() % 21, ' ');
+    for (char& c : value) c = alphabet[random() % alphabet.size()];
+    if (random() % 2) {  // keep one point at most, so that more are numbers
+      const size_t point = value.find('.');
+      for (size_t i = point == std::string::npos ? value.size() : point + 1; i < value.size(); ++i) {
+        if (value[i] == '.') value[i] = '5';
+      }
+    }
+    ExactSum sum;
+    const auto [kind, text] = plain_reading(value);
+    ASSERT_EQ(sum.add_value(value), kind) << '"' << value << '"';
+    ASSERT_EQ(sum.text(), text) << '"' << value << '"';
+    const size_t point = text.find('.');
+    if (kind == SumValue::number && (point == std::string::npos || text.size() - point <= 4)) {
+      total.add_value(value);
+      std::string digits = text.substr(0, point);
+      digits += (point == std::string::npos ? "" : text.substr(point + 1)) + "000";
+      digits.resize(digits.size() - (point == std::string::npos ? 0 : text.size() - point - 1));
+      Int128 scaled = 0;
+      for (char c : digits) {
+        if (c != '-') scaled = scaled * 10 + (c - '0');
+      }
+      expected_total += text[0] == '-' ? -scaled : scaled;
+    }
+  }
+  ExactSum scaled_total;  // the total at three decimals, to compare the texts
+  scaled_total.add_value("0.000");
+  scaled_total.add(total);
+  EXPECT_EQ(scaled_total.text(), reference_text(expected_total, 3));
+}
+
 TEST(SumsTest, SumsAddUp) {
   // A group's sum is added into the group around it.
   ExactSum inner;
