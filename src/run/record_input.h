@@ -53,33 +53,57 @@ class RecordInput {
     return false;
   }
 
-  // Asks the memory for the start and the last byte of record `number`
-  // where it lies in the map (only a hint; nothing is read). Its place is formed without the checks of a read: a record
-  // number has 16 bits and a record buffer at most 2^30 bytes. Inline by
-  // force: GCC takes a function that only prefetches for one without effect
-  // and drops the calls to it.
-  [[gnu::always_inline]] void prefetch(uint16_t number) const {
-    const uint64_t at = static_cast<uint64_t>(static_cast<uint16_t>(number - 1)) * size_;
-    if (at < map_.size()) {
-      __builtin_prefetch(map_.data() + at);
-      // The check that the file still holds the record reads its last byte,
-      // which most records have in another line than their first.
-      if (size_ <= map_.size() - at) __builtin_prefetch(map_.data() + at + size_ - 1);
+  // The steps below on a copy of what they use, for a loop that keeps it in
+  // registers: valid while the loop takes no record() (the map stays as it
+  // is) and calls take_in_place() only after it.
+  class InPlace {
+   public:
+    explicit InPlace(const RecordInput& input)
+        : map_(input.map_.data()),
+          map_size_(input.map_.size()),
+          stride_(input.stride_),
+          limit_(input.map_limit_),
+          size_(input.size_) {}
+    [[gnu::always_inline]] void prefetch(uint16_t number) const {
+      const uint64_t at = static_cast<uint64_t>(static_cast<uint16_t>(number - 1)) * size_;
+      if (at < map_size_) {
+        __builtin_prefetch(map_ + at);
+        // The check that the file still holds the record reads its last
+        // byte, which most records have in another line than their first.
+        if (size_ <= map_size_ - at) __builtin_prefetch(map_ + at + size_ - 1);
+      }
     }
-  }
+    const char* find_in_place(uint16_t number) const {
+      const uint64_t at = static_cast<uint64_t>(static_cast<uint16_t>(number - 1)) * stride_;
+      return at < limit_ ? map_ + at : nullptr;
+    }
+    bool surely_held(const char* record) const { return map_surely_holds(record, size_); }
+
+   private:
+    const char* map_;
+    uint64_t map_size_;
+    uint64_t stride_;
+    uint64_t limit_;
+    size_t size_;
+  };
+
+  // Asks the memory for the start and the last byte of record `number`
+  // where it lies in the map (only a hint; nothing is read). Its place is
+  // formed without the checks of a read: a record number has 16 bits and a
+  // record buffer at most 2^30 bytes. Inline by force: GCC takes a function
+  // that only prefetches for one without effect and drops the calls to it.
+  [[gnu::always_inline]] void prefetch(uint16_t number) const { InPlace(*this).prefetch(number); }
 
   // For a loop over many records that takes record() and record_held() only
   // where these cannot answer: record `number` where it lies whole in the
   // map, found as record() finds most records, or null (then record() must
   // read it); nothing is noted.
-  const char* find_in_place(uint16_t number) const {
-    const uint64_t at = static_cast<uint64_t>(static_cast<uint16_t>(number - 1)) * stride_;
-    return at < map_limit_ ? map_.data() + at : nullptr;
-  }
+  const char* find_in_place(uint16_t number) const { return InPlace(*this).find_in_place(number); }
   // Whether the file surely still held `record` (from find_in_place) once
   // its bytes were used: record_held's common case; false when only
   // record_held can tell.
   bool surely_held(const char* record) const { return map_surely_holds(record, size_); }
+
   // `record`, from find_in_place and surely held, becomes the current
   // record, as though record() had given it and record_held() said true.
   void take_in_place(const char* record) {

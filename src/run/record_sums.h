@@ -36,6 +36,9 @@ class RecordSums {
     }
   }
 
+  // Whether any field is summed.
+  bool active() const { return !sources_.empty(); }
+
   // After the group of `level` closed: its sums go to the level around it.
   void close(int level);
 

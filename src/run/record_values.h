@@ -93,14 +93,29 @@ class RecordValues {
 
   // `record` holds the report fields' bytes as the record before did, so a
   // take() of it would change nothing: no value, no LAST, no level.
-  bool as_before(const char* record) const {
-    return in_step_ && same_span(record + span_begin_);
-  }
+  bool as_before(const char* record) const { return Unchanged(*this).as_before(record); }
+
+  // as_before on a copy of what it uses, for a loop that keeps it in
+  // registers: valid while the loop takes no record.
+  class Unchanged {
+   public:
+    explicit Unchanged(const RecordValues& values)
+        : previous_(values.previous_span_.data()),
+          size_(values.previous_span_.size()),
+          begin_(values.span_begin_),
+          in_step_(values.in_step_) {}
+    bool as_before(const char* record) const {
+      return in_step_ && equal_bytes(record + begin_, previous_, size_);
+    }
+
+   private:
+    const char* previous_;
+    size_t size_;
+    size_t begin_;
+    bool in_step_;
+  };
 
  private:
-  bool same_span(const char* span) const {
-    return equal_bytes(span, previous_span_.data(), previous_span_.size());
-  }
   int take_changed(const char* record);
 
   std::vector<FieldValues>& values_;

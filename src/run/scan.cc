@@ -88,7 +88,13 @@ class Scan {
   }
   bool heading_needed(bool primary_changed) const;
   const char* count_unchanged_run(const char* first);
-  int64_t count_in_block();
+  int64_t count_in_block() {
+    return sums_.active() ? count_block<true>(input_, values_) : count_in_block_without_sums();
+  }
+  [[gnu::noinline]] int64_t count_in_block_without_sums();
+  template <bool summed, class InPlace, class Unchanged>
+  [[gnu::always_inline]] inline int64_t count_block(const InPlace& in_place,
+                                                    const Unchanged& unchanged);
   const char* end_unchanged_run(int64_t run, const char* next);
   bool record_selected(const char* record);
   void take_record(const char* bytes, bool matched, const char* summed) {
@@ -372,7 +378,18 @@ const char* Scan::count_unchanged_run(const char* first) {
 // and summed. The first entry that is none of these (the trailer among
 // them) is left to count_unchanged_run's own steps. Returns the records
 // counted.
-int64_t Scan::count_in_block() {
+//
+// Without sums the steps take copies of what they use (InPlace, Unchanged),
+// which stay in registers for the whole block: in the members, they would be
+// read again after every check that the file still holds a record (a fence).
+// With sums the calls that add them up leave no registers to keep them in:
+// the steps use the members, in the scan's loop.
+int64_t Scan::count_in_block_without_sums() {
+  return count_block<false>(RecordInput::InPlace(input_), RecordValues::Unchanged(values_));
+}
+
+template <bool summed, class InPlace, class Unchanged>
+int64_t Scan::count_block(const InPlace& in_place, const Unchanged& unchanged) {
   size_t count = 0;
   const char* entry = cursor_.whole_entries(count);
   if (entry == nullptr) return 0;
@@ -390,11 +407,11 @@ int64_t Scan::count_in_block() {
     if (IndexCursor::is_deleted(entry)) continue;
     if (IndexCursor::is_trailer(entry)) break;
     if (entry < ahead_end) {
-      input_.prefetch(IndexCursor::number_of(entry + k_prefetch_ahead * entry_size, key_size));
+      in_place.prefetch(IndexCursor::number_of(entry + k_prefetch_ahead * entry_size, key_size));
     }
-    const char* record = input_.find_in_place(IndexCursor::number_of(entry, key_size));
-    if (record == nullptr || !values_.as_before(record) || !input_.surely_held(record)) break;
-    sums_.add(record);
+    const char* record = in_place.find_in_place(IndexCursor::number_of(entry, key_size));
+    if (record == nullptr || !unchanged.as_before(record) || !in_place.surely_held(record)) break;
+    if constexpr (summed) sums_.add(record);
     last = record;
     ++counted;
   }

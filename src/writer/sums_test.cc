@@ -242,7 +242,8 @@ TEST(SumsTest, RandomBytesReadAsSpelledOut) {
     for (char& c : value) c = alphabet[random() % alphabet.size()];
     if (random() % 2) {  // keep one point at most, so that more are numbers
       const size_t point = value.find('.');
-      for (size_t i = point == std::string::npos ? value.size() : point + 1; i < value.size(); ++i) {
+      for (size_t i = point == std::string::npos ? value.size() : point + 1; i < value.size();
+           ++i) {
         if (value[i] == '.') value[i] = '5';
       }
     }
