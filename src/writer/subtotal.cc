@@ -6,7 +6,9 @@
 
 #include "writer/subtotal.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <string>
 
 #include "platform/console.h"
@@ -187,6 +189,52 @@ long line_width(const ReportDefinition& report, const ScanState& state, int leve
   return width + sink.width;
 }
 
+// Most subtotal lines in one piece, laid out right in the output's buffer:
+// `lead` blanks (margin and indentation), the count, the words and the shown
+// values of a plain line (see plain_shown_values), and the line end when no
+// sums follow. False, with nothing written, when the output gives no room
+// for it or the count's width is not the usual one; the pieces are then
+// written one by one.
+bool write_plain_line(const ReportDefinition& report, const ScanState& state, Output& out,
+                      int level, int64_t count, long lead) {
+  const int width = state.count_digits;
+  char digits[24];
+  const auto count_end = std::to_chars(digits, digits + sizeof digits, count).ptr;
+  const auto count_length = static_cast<size_t>(count_end - digits);
+  if (width <= 0 || lead < 0 || count_length > static_cast<size_t>(width)) return false;
+  constexpr std::string_view k_one = " record  has  ";
+  constexpr std::string_view k_more = " records have ";
+  const int lowest = lowest_shown_level(report, level);
+  const bool line_end = report.sum_fields.empty();
+  size_t length = static_cast<size_t>(lead) + static_cast<size_t>(width) + k_more.size() +
+                  3 * static_cast<size_t>(level - lowest) + (line_end ? 1 : 0);
+  for (int i = level; i >= lowest; --i) {
+    length += report.fields[static_cast<size_t>(i)].label.size() + 1 +
+              state.values[static_cast<size_t>(i)].last.size();
+  }
+  char* const begin = out.room(length);
+  if (begin == nullptr) return false;
+  char* at = begin;
+  const size_t blanks = static_cast<size_t>(lead) + static_cast<size_t>(width) - count_length;
+  memset(at, ' ', blanks);
+  at += blanks;
+  at = std::copy(digits, count_end, at);
+  at = std::copy_n((count == 1 ? k_one : k_more).data(), k_more.size(), at);
+  for (int i = level; i >= lowest; --i) {
+    const std::string& label = report.fields[static_cast<size_t>(i)].label;
+    const std::string& value = state.values[static_cast<size_t>(i)].last;
+    copy_plain(at, label.data(), label.size());
+    at += label.size();
+    *at++ = '=';
+    copy_plain(at, value.data(), value.size());
+    at += value.size();
+    if (i != lowest) at = std::copy_n(" & ", 3, at);
+  }
+  if (line_end) *at++ = '\n';
+  out.commit(static_cast<size_t>(at - begin));
+  return true;
+}
+
 void print_line_text(const ReportDefinition& report, const ScanState& state, Output& out,
                      int level, int64_t count, bool plain) {
   write_count(out, count, state.count_digits);
@@ -247,9 +295,15 @@ void print_subtotal(const ReportDefinition& report, ScanState& state, Output& ou
     ensure_room(report, state, out, level, lines);
   }
 
-  out.blanks(current_margin(report, page));
-  out.blanks(indentation(report, level));
-  print_line_text(report, state, out, level, count, plain);
+  const long lead = current_margin(report, page) + indentation(report, level);
+  if (!plain || !write_plain_line(report, state, out, level, count, lead)) {
+    out.blanks(lead);
+    print_line_text(report, state, out, level, count, plain);
+  } else if (!report.sum_fields.empty()) {
+    PrintingSink sink{report, out, {}};
+    lay_out_sum_text(report, state, level, sink);
+    out.put('\n');
+  }
   page.lines_used += lines;
 
   if (!last_field && !exact) {
