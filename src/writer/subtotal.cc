@@ -117,6 +117,11 @@ struct PrintingSink {
                       s.trailing_blanks, s.trailing_blanks ? database_length(report, field) : 0);
   }
   void sum(const ExactSum& total) {
+    char small[ExactSum::k_small_text_room];
+    if (const size_t n = total.write_small_text(small)) {
+      out.write(std::string_view(small, n));
+      return;
+    }
     text_.clear();
     total.append_text(text_);
     out.write(text_);

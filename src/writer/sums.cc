@@ -15,8 +15,7 @@ namespace {
 
 constexpr uint32_t k_limb_base = 1000000000;
 constexpr int k_limb_digits = 9;
-// A number of up to this many digits fits an int64_t (10^18 < 2^63).
-constexpr size_t k_small_digits = 18;
+constexpr size_t k_small_digits = ExactSum::k_small_digits;
 
 constexpr int64_t k_powers_of_ten[] = {
     1,
@@ -142,55 +141,7 @@ void append_number(std::string& out, bool negative, std::string_view digits, int
   }
 }
 
-// The digit that `c` is, or a number above 9.
-inline unsigned digit_of(char c) {
-  return static_cast<unsigned>(static_cast<unsigned char>(c)) - static_cast<unsigned>('0');
-}
-
-// Gathers the digits from `p` on into `scaled` (wrapping past 19 digits,
-// when the caller no longer uses it); returns where they end. (Eight bytes
-// at a time, as integer steps, measured slower for values of a few digits.)
-inline const char* gather_digits(const char* p, const char* end, uint64_t& scaled) {
-  for (unsigned d; p < end && (d = digit_of(*p)) <= 9; ++p) scaled = scaled * 10 + d;
-  return p;
-}
-
 }  // namespace
-
-SumValue ExactSum::add_value(std::string_view value) {
-  // One pass: leading blanks, the sign, the digits and the point, then
-  // nothing but blanks up to the end of the value or its first NUL.
-  const char* p = value.data();
-  const char* const end = p + value.size();
-  while (p < end && *p == ' ') ++p;
-  if (p == end || *p == '\0') return SumValue::empty;
-  bool negative = false;
-  if (*p == '+' || *p == '-') {
-    negative = *p == '-';
-    ++p;
-  }
-  const char* const begin = p;
-  uint64_t scaled = 0;
-  p = gather_digits(p, end, scaled);
-  const char* point = nullptr;
-  if (p < end && *p == '.') {
-    point = p;
-    p = gather_digits(p + 1, end, scaled);
-  }
-  const char* const number_end = p;
-  while (p < end && *p == ' ') ++p;
-  const size_t digits = static_cast<size_t>(number_end - begin) - (point ? 1 : 0);
-  if ((p < end && *p != '\0') || digits == 0) return SumValue::not_a_number;
-  if (digits > k_small_digits) {
-    const std::string_view number(begin, static_cast<size_t>(number_end - begin));
-    return add_long_number(
-        number, point ? static_cast<size_t>(point - begin) : std::string_view::npos, negative);
-  }
-  const int decimals = point ? static_cast<int>(number_end - point - 1) : 0;
-  const auto signed_value = static_cast<int64_t>(scaled);
-  add_scaled(negative ? -signed_value : signed_value, decimals);
-  return SumValue::number;
-}
 
 SumValue ExactSum::add_long_number(std::string_view number, size_t point, bool negative) {
   // Limbs of nine digits from the last digit up; the point is skipped, and
@@ -290,6 +241,24 @@ void ExactSum::append_text(std::string& out) const {
   const auto end = std::to_chars(digits, digits + sizeof digits, magnitude_of(small_)).ptr;
   append_number(out, small_ < 0, std::string_view(digits, static_cast<size_t>(end - digits)),
                 decimals_);
+}
+
+size_t ExactSum::write_small_text(char* to) const {
+  if (big_) return 0;
+  // From the last digit back: the decimals, the point, the integer digits
+  // ("0" when there are none), the sign.
+  uint64_t magnitude = magnitude_of(small_);
+  const long length = text_length();
+  char* at = to + length;
+  for (int i = 0; i < decimals_; ++i, magnitude /= 10)
+    *--at = static_cast<char>('0' + magnitude % 10);
+  if (decimals_ > 0) *--at = '.';
+  do {
+    *--at = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (small_ < 0) *--at = '-';
+  return static_cast<size_t>(length);
 }
 
 std::string ExactSum::text() const {

@@ -26,8 +26,45 @@ enum class SumValue { empty, number, not_a_number };
 class ExactSum {
  public:
   // Adds the number that `value` holds (read up to its first NUL). An empty
-  // value and one that is not a number add nothing.
-  SumValue add_value(std::string_view value);
+  // value and one that is not a number add nothing. Inline, as a report adds
+  // a value for every record: one pass over its bytes (leading blanks, the
+  // sign, the digits and the point, then nothing but blanks up to the end
+  // of the value or its first NUL), and an addition.
+  SumValue add_value(std::string_view value) {
+    const char* p = value.data();
+    const char* const end = p + value.size();
+    while (p < end && *p == ' ') ++p;
+    if (p == end || *p == '\0') return SumValue::empty;
+    bool negative = false;
+    if (*p == '+' || *p == '-') {
+      negative = *p == '-';
+      ++p;
+    }
+    const char* const begin = p;
+    uint64_t scaled = 0;
+    p = gather_digits(p, end, scaled);
+    const char* point = nullptr;
+    if (p < end && *p == '.') {
+      point = p;
+      p = gather_digits(p + 1, end, scaled);
+    }
+    const char* const number_end = p;
+    while (p < end && *p == ' ') ++p;
+    const size_t digits = static_cast<size_t>(number_end - begin) - (point ? 1 : 0);
+    if ((p < end && *p != '\0') || digits == 0) return SumValue::not_a_number;
+    if (digits > k_small_digits) {
+      const std::string_view number(begin, static_cast<size_t>(number_end - begin));
+      return add_long_number(
+          number, point ? static_cast<size_t>(point - begin) : std::string_view::npos, negative);
+    }
+    const int decimals = point ? static_cast<int>(number_end - point - 1) : 0;
+    const auto signed_value = static_cast<int64_t>(scaled);
+    add_scaled(negative ? -signed_value : signed_value, decimals);
+    return SumValue::number;
+  }
+
+  // A number of up to this many digits fits an int64_t (10^18 < 2^63).
+  static constexpr size_t k_small_digits = 18;
   // Adds another sum, with its decimals.
   void add(const ExactSum& other);
   void clear();
@@ -38,6 +75,11 @@ class ExactSum {
   std::string text() const;
   // The length of text(), without forming it while the sum is small.
   long text_length() const;
+  // While the sum is small, its text() written at `to`, which has room for
+  // k_small_text_room bytes; returns the bytes written, or 0 for a sum in
+  // the long form (whose text only append_text forms).
+  static constexpr size_t k_small_text_room = 48;
+  size_t write_small_text(char* to) const;
 
  private:
   using Limbs = std::vector<uint32_t>;  // base 10^9, least significant first
@@ -53,6 +95,16 @@ class ExactSum {
     add_rescaled(scaled, decimals);
   }
   void add_rescaled(int64_t scaled, int decimals);
+  // Gathers the digits from `p` on into `scaled` (wrapping past 19 digits,
+  // when the caller no longer uses it); returns where they end. (Eight
+  // bytes at a time, as integer steps, and sixteen at a time with SSE2,
+  // measured slower for values of a few digits.)
+  static const char* gather_digits(const char* p, const char* end, uint64_t& scaled) {
+    for (unsigned d; p < end && (d = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9; ++p) {
+      scaled = scaled * 10 + d;
+    }
+    return p;
+  }
   void add_big(bool negative, Limbs magnitude, int decimals);
   SumValue add_long_number(std::string_view number, size_t point, bool negative);
   void make_big();

@@ -18,6 +18,13 @@ std::string sum_of(const std::vector<std::string>& values) {
   return sum.text();
 }
 
+// The text that write_small_text writes, or "(long form)".
+std::string small_text(const ExactSum& sum) {
+  char room[ExactSum::k_small_text_room];
+  const size_t n = sum.write_small_text(room);
+  return n == 0 ? "(long form)" : std::string(room, n);
+}
+
 TEST(SumsTest, WhatIsANumber) {
   struct Case {
     std::string value;
@@ -76,6 +83,9 @@ TEST(SumsTest, WhatIsANumber) {
     EXPECT_EQ(sum.add_value(c.value), c.kind) << '"' << c.value << '"';
     EXPECT_EQ(sum.text(), c.text) << '"' << c.value << '"';
     EXPECT_EQ(sum.text_length(), static_cast<long>(sum.text().size())) << '"' << c.value << '"';
+    if (small_text(sum) != "(long form)") {
+      EXPECT_EQ(small_text(sum), c.text) << '"' << c.value << '"';
+    }
   }
 }
 
@@ -196,7 +206,11 @@ TEST(SumsTest, RandomValuesAgainstIntegers) {
     forced.add_value("-1000000000000000000000000");
     const std::string expected = reference_text(total, most_decimals);
     ASSERT_EQ(small.text(), expected) << "round " << round;
+    if (small_text(small) != "(long form)") {
+      ASSERT_EQ(small_text(small), expected) << "round " << round;
+    }
     ASSERT_EQ(forced.text(), expected) << "round " << round;
+    ASSERT_EQ(small_text(forced), "(long form)") << "round " << round;
     ASSERT_EQ(small.text_length(), static_cast<long>(expected.size()));
     ASSERT_EQ(forced.text_length(), static_cast<long>(expected.size()));
   }
