@@ -237,10 +237,8 @@ void ExactSum::append_text(std::string& out) const {
     append_number(out, negative_, digits_of(magnitude_), decimals_);
     return;
   }
-  char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, magnitude_of(small_)).ptr;
-  append_number(out, small_ < 0, std::string_view(digits, static_cast<size_t>(end - digits)),
-                decimals_);
+  char text[k_small_text_room];
+  out.append(text, write_small_text(text));
 }
 
 size_t ExactSum::write_small_text(char* to) const {
