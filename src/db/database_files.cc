@@ -77,6 +77,22 @@ DataFileMap& data_file_map(const Database& db, FileBuffers& buffers) {
 
 }  // namespace
 
+void ask_for_large_pages(const Database& db, FileBuffers& buffers) {
+  // The request by its number where the C library does not name it yet; a
+  // kernel that does not know it refuses it, which changes nothing.
+#ifdef MADV_COLLAPSE
+  constexpr int k_collapse = MADV_COLLAPSE;
+#else
+  constexpr int k_collapse = 25;
+#endif
+  const std::string_view map = mapped_data_file(db, buffers);
+  if (map.empty()) return;
+  const int saved_errno = errno;
+  // Only the whole large pages that the map covers are made.
+  madvise(const_cast<char*>(map.data()), map.size(), k_collapse);
+  errno = saved_errno;
+}
+
 void open_database_files(Database& db, FileBuffers& buffers) {
   static const char k_no_record_room[] = "Out of memory while allocating data record--aborting";
   if (!allocate(buffers.index_entry, 2 * static_cast<int64_t>(db.field_count())))

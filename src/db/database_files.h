@@ -148,6 +148,16 @@ inline std::string_view mapped_data_file(const Database& db, FileBuffers& buffer
                                                  : std::string_view();
 }
 
+// Asks the system to back the map of the data file (made first, when it is
+// not) with large pages wherever it covers whole aligned ones, for a file
+// whose records are read at random: each record read then misses the
+// address cache far less often. Only a request: the file's bytes stay as
+// they are, what the system cannot do is left, and errno is kept.
+// The pages of the file that the system holds are copied into large ones
+// the first time, which costs about as much as reading them once; the
+// large pages then serve every later map of the file.
+void ask_for_large_pages(const Database& db, FileBuffers& buffers);
+
 // Whether `record`, a record of `size` bytes that record_in_map gave from
 // the map in `buffers`, is still held by the data file: false when the file
 // has shrunk below the record's end (its bytes past the new end read as

@@ -282,6 +282,45 @@ TEST(DataRecordTest, TruncatedDataFileReadThroughItsMap) {
   }
 }
 
+// A data file large enough for large pages: the request leaves the map's
+// bytes and errno as they were, and a file cut short afterwards (inside a
+// large page) is read as it now is, through the map's guard.
+TEST(DataRecordTest, LargePagesRequestedThenFileCutShort) {
+  TempDir dir;
+  FixtureDatabase fixture;
+  fixture.name = "BIG";
+  fixture.fields = {{"KEY", 39}, {"TEXT", 40}};  // records of 80 bytes
+  write_database(dir.path(), fixture);
+  constexpr size_t k_record = 80;
+  constexpr uint16_t k_records = 65535;  // 5 MiB: whole large pages
+  std::string whole(k_record * k_records, ' ');
+  for (size_t n = 0; n < k_records; ++n) {
+    const std::string number = std::to_string(n + 1);
+    whole.replace(n * k_record, number.size(), number);
+    whole[n * k_record + k_record - 1] = '\r';
+  }
+  write_file(dir.file("BIG.DTA"), whole);
+  FileBuffers buffers;
+  Database db = open_sample(dir, fixture, buffers);
+  errno = EINTR;
+  ask_for_large_pages(db, buffers);
+  EXPECT_EQ(errno, EINTR);
+  ASSERT_EQ(mapped_data_file(db, buffers).size(), whole.size());
+  EXPECT_TRUE(mapped_data_file(db, buffers) == whole);
+
+  // Cut inside record 40,000, some 3 MiB in.
+  const size_t cut = 39999 * k_record + 30;
+  ASSERT_EQ(truncate(dir.file("BIG.DTA").c_str(), static_cast<off_t>(cut)), 0);
+  EXPECT_EQ(read_data_record(db, buffers, 39999), 80);
+  EXPECT_EQ(buffers.data_record, whole.substr(39998 * k_record, k_record));
+  EXPECT_EQ(read_data_record(db, buffers, 40000), 30);
+  EXPECT_EQ(buffers.data_record.substr(0, 30), whole.substr(39999 * k_record, 30));
+  EXPECT_EQ(read_data_record(db, buffers, 50000), 0);
+  EXPECT_EQ(read_data_record(db, buffers, 2), 80);
+  EXPECT_EQ(buffers.data_record, whole.substr(k_record, k_record));
+  close_files(db);
+}
+
 // What cannot be mapped is read with pread.
 TEST(DataRecordTest, NoMapForWhatIsNoRegularFile) {
   int fds[2];

@@ -47,6 +47,9 @@ constexpr size_t k_pair_count = 1 << 16;
 // that goes on past them (a device, a FIFO that never ends, a damaged file)
 // is refused as too large rather than read for ever.
 constexpr int64_t k_max_index_entries = int64_t{1} << 20;
+// The page sizes of the address cache's reckoning (see find_related_record).
+constexpr int64_t k_small_page_bytes = 4096;
+constexpr int64_t k_large_page_bytes = int64_t{2} << 20;
 }
 
 namespace {
@@ -235,6 +238,14 @@ void prepare_related_lookup(const ReportDefinition& report, RelatedLookup& looku
     lookup.record_size = data_record_size(report.related, lookup.buffers.data_record);
     lookup.key_in_word =
         key_field.start >= 0 && key_field.start + 8 <= static_cast<int64_t>(lookup.record_size);
+  }
+  // A data file that can hold a large page, read at random by lookups as
+  // many as its small pages: see find_related_record.
+  struct stat st;
+  if (!lookup.entries.empty() && fstat(report.related.data_fd, &st) == 0 && S_ISREG(st.st_mode) &&
+      st.st_size >= k_large_page_bytes) {
+    lookup.lookups_before_large_pages =
+        static_cast<uint32_t>(std::min<int64_t>(st.st_size / k_small_page_bytes, UINT32_MAX));
   }
   // Below 2^47 bytes a record's offset (its slot has 16 bits) fits 63 bits.
   if (report.related.record_length > 0 && report.related.record_length < (int64_t{1} << 47)) {
@@ -774,8 +785,18 @@ namespace {
 
 }  // namespace
 
+// A related data file is mostly in the order its records were entered, its
+// index in the order of the key, so the lookups read its records here and
+// there whatever order the headings come in. Once they have been as many as
+// the file has small pages, the file is being read all over: its map is
+// asked for large pages (ask_for_large_pages), which spares the address
+// misses of the lookups after, and of every later run over the same file.
+// A run of few headings never pays for the request.
 bool find_related_record(const ReportDefinition& report, RelatedLookup& lookup,
                          const std::string& key_value) {
+  if (lookup.lookups_before_large_pages != 0 && --lookup.lookups_before_large_pages == 0) {
+    ask_for_large_pages(report.related, lookup.buffers);
+  }
   if (lookup.by_words && find_at_cursor(report, lookup, key_value)) return true;
   return find_by_the_general_steps(report, lookup, key_value);
 }

@@ -100,6 +100,9 @@ struct RelatedLookup {
   std::string short_front;
   Stop stop = Stop::end;
   int error = 0;  // errno of a seek or read error
+  // Lookups left until the data file is asked for large pages (see
+  // find_related_record); 0 once asked, or when it never will be.
+  uint32_t lookups_before_large_pages = 0;
 };
 
 // Builds the lookup (the related index grouped by its two key characters).
