@@ -5,11 +5,13 @@
 #include "db/database_files.h"
 
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -76,6 +78,31 @@ DataFileMap& data_file_map(const Database& db, FileBuffers& buffers) {
 }
 
 }  // namespace
+
+bool data_file_in_small_pages(const Database& db, FileBuffers& buffers) {
+  constexpr uintptr_t k_large = uintptr_t{2} << 20;
+  constexpr size_t k_step = 64 << 10;  // what one fault maps of small pages
+  const std::string_view map = mapped_data_file(db, buffers);
+  const auto begin = reinterpret_cast<uintptr_t>(map.data());
+  const uintptr_t first = (begin + k_large - 1) & ~(k_large - 1);
+  if (map.empty() || first < begin || first - begin > map.size() ||
+      map.size() - (first - begin) < k_large) {
+    return false;
+  }
+  const int saved_errno = errno;
+  struct rusage before, after;
+  bool small = false;
+  if (getrusage(RUSAGE_SELF, &before) == 0) {
+    // A file that shrinks meanwhile reads as zeros here (the map's guard),
+    // as for any read of the map; the readers then find it out.
+    const volatile char* bytes = reinterpret_cast<const volatile char*>(first);
+    for (size_t at = 0; at < k_large; at += k_step) (void)bytes[at];
+    small = getrusage(RUSAGE_SELF, &after) == 0 &&
+            (after.ru_minflt - before.ru_minflt) + (after.ru_majflt - before.ru_majflt) > 1;
+  }
+  errno = saved_errno;
+  return small;
+}
 
 void ask_for_large_pages(const Database& db, FileBuffers& buffers) {
   // The request by its number where the C library does not name it yet; a

@@ -148,14 +148,21 @@ inline std::string_view mapped_data_file(const Database& db, FileBuffers& buffer
                                                  : std::string_view();
 }
 
-// Asks the system to back the map of the data file (made first, when it is
-// not) with large pages wherever it covers whole aligned ones, for a file
-// whose records are read at random: each record read then misses the
-// address cache far less often. Only a request: the file's bytes stay as
-// they are, what the system cannot do is left, and errno is kept.
-// The pages of the file that the system holds are copied into large ones
-// the first time, which costs about as much as reading them once; the
-// large pages then serve every later map of the file.
+// Large pages for a data file whose records are read at random: each
+// record read then misses the address cache far less often.
+//
+// Whether the map of the data file (made first, when it is not) is served
+// in small pages where it could be in large ones: the first 2 MiB of it that
+// a large page could serve are read at 64 KiB steps, and more than one page
+// fault for them says so. False without a map or for a file too small.
+bool data_file_in_small_pages(const Database& db, FileBuffers& buffers);
+// Asks the system to serve the map in large pages wherever it covers whole
+// aligned ones. Only a request: the file's bytes stay as they are, what the
+// system cannot do is left, and errno is kept. The pages of the file that
+// the system holds are copied into large ones, which costs about as much
+// as reading them once; the large pages then serve every later map of the
+// file too (and a request for a map served so already still costs a call
+// that waits on every processor: data_file_in_small_pages tells first).
 void ask_for_large_pages(const Database& db, FileBuffers& buffers);
 
 // Whether `record`, a record of `size` bytes that record_in_map gave from

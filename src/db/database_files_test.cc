@@ -302,7 +302,10 @@ TEST(DataRecordTest, LargePagesRequestedThenFileCutShort) {
   write_file(dir.file("BIG.DTA"), whole);
   FileBuffers buffers;
   Database db = open_sample(dir, fixture, buffers);
+  // Whether the system serves it in small pages is its own affair; the
+  // probe only reads, and keeps errno.
   errno = EINTR;
+  (void)data_file_in_small_pages(db, buffers);
   ask_for_large_pages(db, buffers);
   EXPECT_EQ(errno, EINTR);
   ASSERT_EQ(mapped_data_file(db, buffers).size(), whole.size());
@@ -319,6 +322,29 @@ TEST(DataRecordTest, LargePagesRequestedThenFileCutShort) {
   EXPECT_EQ(read_data_record(db, buffers, 2), 80);
   EXPECT_EQ(buffers.data_record, whole.substr(k_record, k_record));
   close_files(db);
+}
+
+// No large page fits a file under 2 MiB, nor what has no map.
+TEST(DataRecordTest, NoLargePagesForSmallFilesOrWithoutAMap) {
+  TempDir dir;
+  FixtureDatabase fixture = sample();
+  write_database(dir.path(), fixture);
+  write_file(dir.file("PEOPLE.DTA"), std::string((2 << 20) - 1, 'x'));
+  FileBuffers buffers;
+  Database db = open_sample(dir, fixture, buffers);
+  EXPECT_FALSE(data_file_in_small_pages(db, buffers));
+  close_files(db);
+
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  FileBuffers pipe_buffers;
+  Database piped;
+  piped.record_length = 4;
+  piped.data_fd = fds[0];
+  EXPECT_FALSE(data_file_in_small_pages(piped, pipe_buffers));
+  ask_for_large_pages(piped, pipe_buffers);  // nothing to ask for
+  close(fds[0]);
+  close(fds[1]);
 }
 
 // What cannot be mapped is read with pread.

@@ -239,11 +239,12 @@ void prepare_related_lookup(const ReportDefinition& report, RelatedLookup& looku
     lookup.key_in_word =
         key_field.start >= 0 && key_field.start + 8 <= static_cast<int64_t>(lookup.record_size);
   }
-  // A data file that can hold a large page, read at random by lookups as
-  // many as its small pages: see find_related_record.
+  // A data file in small pages that large ones could serve, once it has
+  // been read by lookups as many as its small pages: see find_related_record.
   struct stat st;
   if (!lookup.entries.empty() && fstat(report.related.data_fd, &st) == 0 && S_ISREG(st.st_mode) &&
-      st.st_size >= k_large_page_bytes) {
+      st.st_size >= k_large_page_bytes &&
+      data_file_in_small_pages(report.related, lookup.buffers)) {
     lookup.lookups_before_large_pages =
         static_cast<uint32_t>(std::min<int64_t>(st.st_size / k_small_page_bytes, UINT32_MAX));
   }
