@@ -73,11 +73,15 @@ const char* plain_field(const Database& db, int field_index, const FieldDef& def
   return plain_bytes(bytes, static_cast<size_t>(def.length)) ? bytes : nullptr;
 }
 
-// The layout of the related fields' block when each is written as stored
-// (see plain_field), for a record buffer of `record_size` bytes.
-RelatedBlockLayout related_block_layout(const ReportDefinition& report, size_t record_size) {
+// Makes `layout`, the layout of the related fields' block when each is
+// written as stored (see plain_field), for a record buffer of `record_size`
+// bytes. Made once: out of line, so that the block's common path keeps a
+// small frame.
+[[gnu::noinline]] void make_related_block_layout(RelatedBlockLayout& layout,
+                                                 const ReportDefinition& report,
+                                                 size_t record_size) {
   const Database& db = report.related;
-  RelatedBlockLayout layout;
+  layout = RelatedBlockLayout();
   layout.made = true;
   layout.record_size = record_size;
   layout.usable = report.settings.trailing_blanks;
@@ -101,11 +105,10 @@ RelatedBlockLayout related_block_layout(const ReportDefinition& report, size_t r
     }
     layout.pieces.push_back(piece);
   }
-  return layout;
 }
 
-// Makes the layout's text for a margin of `lead` blanks.
-void lay_out_text(RelatedBlockLayout& layout, size_t lead) {
+// Makes the layout's text for a margin of `lead` blanks (once a margin).
+[[gnu::noinline]] void lay_out_text(RelatedBlockLayout& layout, size_t lead) {
   std::string& text = layout.text;
   text.clear();
   for (RelatedBlockLayout::Piece& piece : layout.pieces) {
@@ -191,15 +194,18 @@ namespace {
 
 }  // namespace
 
+namespace {
+const std::string k_no_value;
+}
+
 void print_related_fields(const ReportDefinition& report, ScanState& state, Output& out) {
-  static const std::string no_value;
   const bool found = find_related_record(report, state.related,
-                                         state.values.empty() ? no_value : state.values[0].last);
+                                         state.values.empty() ? k_no_value : state.values[0].last);
   if (found) {
     // The block is on one page: its margin is the same for every field.
     const std::string& record = state.related.buffers.data_record;
     if (!state.related_block.made) {
-      state.related_block = related_block_layout(report, record.size());
+      make_related_block_layout(state.related_block, report, record.size());
     }
     if (print_plain_related_block(state.related_block, state.page, out, record,
                                   current_margin(report, state.page))) {

@@ -252,6 +252,10 @@ void prepare_related_lookup(const ReportDefinition& report, RelatedLookup& looku
   if (report.related.record_length > 0 && report.related.record_length < (int64_t{1} << 47)) {
     lookup.stride = static_cast<uint64_t>(report.related.record_length);
   }
+  lookup.at_cursor = lookup.by_words && lookup.key_in_word && lookup.key_size >= 2 &&
+                     lookup.stride != 0 && lookup.record_size != 0;
+  lookup.key_mask =
+      lookup.key_size >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * lookup.key_size)) - 1;
 }
 
 namespace {
@@ -718,45 +722,49 @@ RelatedData related_data(const Database& db, RelatedLookup& lookup) {
 // inline checks vouch for. It commits what the cursor's walk
 // (find_by_cursor) commits for such an entry; otherwise it gives false,
 // having changed nothing but the record buffer, which the general steps
-// then fill again from the same record.
+// then fill again from the same record. What holds for the whole run was
+// settled by prepare_related_lookup (at_cursor); a failed index rewind
+// leaves no entries.
 bool find_at_cursor(const ReportDefinition& report, RelatedLookup& lookup,
                     const std::string& key_value) {
   RelatedLookup::Cursor& cursor = lookup.cursor;
-  if (!cursor.sure || cursor.next >= lookup.entries.size() ||
-      lookup.stop == RelatedLookup::Stop::seek_error) {
-    return false;
-  }
-  const size_t size = lookup.key_size;
-  const uint64_t key = key_word(key_value, 0, size);
+  if (!lookup.at_cursor || !cursor.sure || cursor.next >= lookup.entries.size()) return false;
+  const uint64_t key = key_word(key_value, 0, lookup.key_size);
   if (cursor.next > 0 && cursor.last_word >= key) return false;
-  const Database& db = report.related;
   const auto [pair, number] = lookup.entries[cursor.next];
-  const std::string_view map = mapped_data_file(db, lookup.buffers);
+  // The key's two characters, as pair_key reads them from its text: the
+  // key has at least two bytes, cut at its first NUL.
+  if (pair != static_cast<uint16_t>(key >> 48)) return false;
+  const std::string_view map = mapped_data_file(report.related, lookup.buffers);
   std::string& record = lookup.buffers.data_record;
   const size_t record_size = lookup.record_size;
   // Where the record lies whole in the map (record_in_map, with the offset
-  // sure to fit: see prepare_related_lookup).
+  // sure to fit: see prepare_related_lookup). The record buffer keeps the
+  // size it was opened with, which record_size was taken from.
   const uint64_t at = static_cast<uint64_t>(static_cast<uint16_t>(number - 1)) * lookup.stride;
-  if (lookup.stride == 0 || record_size == 0 || record_size != data_record_size(db, record) ||
-      map.size() < record_size || at > map.size() - record_size) {
+  if (record.size() < record_size || map.size() < record_size || at > map.size() - record_size) {
     return false;
   }
+  // The data file may shrink at any moment: the one check after the last
+  // read of the record vouches for all that was read of it (a shrinking
+  // file loses its end first, and what the map no longer holds reads as
+  // zeros). A key that does not match commits nothing.
   const char* in_map = map.data() + at;
-  if (!map_surely_holds(in_map, record_size)) return false;
-  // When the key field's eight bytes from its start lie in the record, they
-  // are taken in one load.
-  uint64_t held = 0;
-  if (lookup.key_in_word) {
-    char bytes[8];
-    memcpy(bytes, in_map + lookup.key_start, 8);
-    held = key_word(std::string_view(bytes, 8), 0, size);
+  // The key field's eight bytes from its start lie in the record: one load,
+  // cut to the key's bytes and at its first NUL (as key_word).
+  uint64_t x;
+  memcpy(&x, in_map + lookup.key_start, 8);
+  if constexpr (std::endian::native == std::endian::little) {
+    x &= lookup.key_mask;
+    constexpr uint64_t k_ones = 0x0101010101010101;
+    constexpr uint64_t k_highs = 0x8080808080808080;
+    const uint64_t zeros = (x - k_ones) & ~x & k_highs;
+    if (zeros != 0) x &= (uint64_t{1} << (std::countr_zero(zeros) & ~7)) - 1;
+    x = __builtin_bswap64(x);
   } else {
-    held = key_word(std::string_view(in_map, record_size), lookup.key_start, size);
+    x = key_word(std::string_view(in_map, record_size), lookup.key_start, lookup.key_size);
   }
-  if (held != key || !map_surely_holds(in_map, record_size) ||
-      pair != pair_key(key_value.c_str())) {
-    return false;
-  }
+  if (x != key) return false;
   memcpy(record.data(), in_map, record_size);
   if (!map_surely_holds(in_map, record_size)) return false;
   ++cursor.next;

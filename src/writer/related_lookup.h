@@ -67,6 +67,11 @@ struct RelatedLookup {
   uint64_t stride = 0;
   size_t record_size = 0;
   bool key_in_word = false;
+  // All that find_at_cursor needs holds for the run (keys compared as
+  // numbers, of at least two bytes, taken in one load from records that
+  // have an offset and bytes); and the key's bytes in such a load.
+  bool at_cursor = false;
+  uint64_t key_mask = 0;
   // The related database's buffers: data_record holds the record the last
   // lookup read (the related fields are taken from it).
   FileBuffers buffers;
