@@ -29,12 +29,14 @@ constexpr int k_record_length = 100;
 
 long page_size() { return sysconf(_SC_PAGESIZE); }
 
-// Records of 100 bytes (NAME 10, PAD 80, TAIL 9 and the end byte), enough
-// for five pages of the data file, each value its own.
-FixtureDatabase wide_database(const std::string& name, const std::string& key_prefix) {
+// Records of 100 bytes (NAME 10, PAD 80, TAIL 9 and the end byte; a
+// shorter NAME gives its bytes to PAD), enough for five pages of the data
+// file, each value its own.
+FixtureDatabase wide_database(const std::string& name, const std::string& key_prefix,
+                              int name_length = 10) {
   FixtureDatabase db;
   db.name = name;
-  db.fields = {{"NAME", 10}, {"PAD", 80}, {"TAIL", 9}};
+  db.fields = {{"NAME", name_length}, {"PAD", 90 - name_length}, {"TAIL", 9}};
   const long count = 5 * page_size() / k_record_length + 1;
   char key[32];
   char tail[32];
@@ -232,33 +234,37 @@ TEST_P(ShrinkingDataFile, RunOfUnchangedRecordsReadsAsTheFileNowIs) {
 }
 
 // The related database cut short: a page heading for every primary record,
-// each looking up its related record.
+// each looking up its related record. Keys of ten bytes are compared as
+// texts, keys of six as numbers: the lookups take other paths.
 TEST_P(ShrinkingDataFile, RelatedReadsAsTheFileNowIs) {
-  FixtureDatabase primary;
-  primary.name = "ORDERS";
-  primary.fields = {{"NAME", 10}};
-  const FixtureDatabase related = wide_database("REL", "N");
-  for (const auto& record : related.records) primary.records.push_back({record[0]});
-  const std::vector<std::string> args = {"ORDERS", "/1", "NAME", "@REL", "@PAD", "@TAIL"};
-  const long length = cut_length(related);
+  for (const int key_length : {10, 6}) {
+    SCOPED_TRACE(key_length);
+    FixtureDatabase primary;
+    primary.name = "ORDERS";
+    primary.fields = {{"NAME", key_length}};
+    const FixtureDatabase related = wide_database("REL", "N", key_length);
+    for (const auto& record : related.records) primary.records.push_back({record[0]});
+    const std::vector<std::string> args = {"ORDERS", "/1", "NAME", "@REL", "@PAD", "@TAIL"};
+    const long length = cut_length(related);
 
-  TempDir cut_later;
-  write_database(cut_later.path(), primary);
-  write_database(cut_later.path(), related);
-  const Outcome later = run_held(cut_later, primary, args, 10, [&] {
-    truncate_to(cut_later.file("REL.DTA"), length);
-  });
+    TempDir cut_later;
+    write_database(cut_later.path(), primary);
+    write_database(cut_later.path(), related);
+    const Outcome later = run_held(cut_later, primary, args, 10, [&] {
+      truncate_to(cut_later.file("REL.DTA"), length);
+    });
 
-  TempDir cut_before;
-  write_database(cut_before.path(), primary);
-  write_database(cut_before.path(), related);
-  truncate_to(cut_before.file("REL.DTA"), length);
-  const Outcome before = run_held(cut_before, primary, args, 10, [] {});
+    TempDir cut_before;
+    write_database(cut_before.path(), primary);
+    write_database(cut_before.path(), related);
+    truncate_to(cut_before.file("REL.DTA"), length);
+    const Outcome before = run_held(cut_before, primary, args, 10, [] {});
 
-  expect_end(later, "REL:Error reading relational database data file: Unknown error\n");
-  EXPECT_EQ(before.status, later.status);
-  EXPECT_EQ(visible(later.output), visible(before.output));
-  EXPECT_EQ(later.screen, before.screen);
+    expect_end(later, "REL:Error reading relational database data file: Unknown error\n");
+    EXPECT_EQ(before.status, later.status);
+    EXPECT_EQ(visible(later.output), visible(before.output));
+    EXPECT_EQ(later.screen, before.screen);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
