@@ -121,6 +121,22 @@ const char* plain_field(const Database& db, int field_index, const FieldDef& def
   layout.text_margin = static_cast<int>(lead);
 }
 
+// Copies the `n` bytes of `from` to `to` (apart): a text of 16 to 64 bytes,
+// as most blocks are, in four copies of sixteen that overlap as they must,
+// without a call.
+inline void copy_short_text(char* to, const char* from, size_t n) {
+  if (n < 16 || n > 64) {
+    memcpy(to, from, n);
+    return;
+  }
+  const size_t second = n > 32 ? 16 : n - 16;
+  const size_t third = n > 32 ? n - 32 : 0;
+  memcpy(to, from, 16);
+  memcpy(to + second, from + second, 16);
+  memcpy(to + third, from + third, 16);
+  memcpy(to + n - 16, from + n - 16, 16);
+}
+
 // The related fields of a found record as most records give them, each
 // written as stored: the layout's text with the values laid over its
 // blanks, straight into the output's buffer. False, with nothing written,
@@ -134,7 +150,7 @@ bool print_plain_related_block(RelatedBlockLayout& layout, PageState& page, Outp
   const size_t length = layout.text.size();
   char* const begin = out.room(length);
   if (begin == nullptr) return false;
-  memcpy(begin, layout.text.data(), length);
+  copy_short_text(begin, layout.text.data(), length);
   for (const RelatedBlockLayout::Piece& piece : layout.pieces) {
     if (!copy_plain(begin + piece.at, record.data() + piece.start, piece.length)) {
       return false;  // nothing kept

@@ -173,19 +173,27 @@ std::vector<std::pair<uint16_t, uint16_t>> live_entries(const ReportDefinition& 
       auto* to = live.data() + kept;
       size_t taken = 0;
       bool ended = false;
-      for (; taken < count; ++taken, entry += cursor.entry_size()) {
+      // The entries of this block up to the most an index holds.
+      const size_t allowed = static_cast<size_t>(
+          std::clamp<int64_t>(k_max_index_entries - cursor.position(), 0, INT64_MAX));
+      const size_t limit = std::min(count, allowed);
+      const size_t step = cursor.entry_size();
+      for (; taken < limit; ++taken, entry += step) {
         if (IndexCursor::is_trailer(entry)) {
-          ended = true;
-          break;
-        }
-        if (cursor.position() + static_cast<int64_t>(taken) + 1 > k_max_index_entries) {
-          lookup.stop = RelatedLookup::Stop::read_error;
-          lookup.error = EFBIG;
           ended = true;
           break;
         }
         if (IndexCursor::is_deleted(entry) || !valid) continue;
         *to++ = {pair_key(entry + key_at), IndexCursor::number_of(entry, key_size)};
+      }
+      if (!ended && taken < count) {
+        // One entry past the most an index holds: the end when it is the
+        // trailer, else the index is too large.
+        if (!IndexCursor::is_trailer(entry)) {
+          lookup.stop = RelatedLookup::Stop::read_error;
+          lookup.error = EFBIG;
+        }
+        ended = true;
       }
       live.resize(static_cast<size_t>(to - live.data()));
       if (ended) break;

@@ -71,6 +71,17 @@ inline bool copy_plain(char* to, const char* from, size_t n) {
   if (n >= 16) {
     const __m128i nul = _mm_setzero_si128();
     const __m128i tilde = _mm_set1_epi8('~');
+    if (n <= 32) {
+      // Two of sixteen, overlapping: most fields, without a loop.
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+      const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + n - 16));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to), x);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n - 16), y);
+      const __m128i found =
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, nul), _mm_cmpeq_epi8(x, tilde)),
+                       _mm_or_si128(_mm_cmpeq_epi8(y, nul), _mm_cmpeq_epi8(y, tilde)));
+      return _mm_movemask_epi8(found) == 0;
+    }
     __m128i found = _mm_setzero_si128();
     for (size_t i = 0;; i += 16) {
       const size_t at = i + 16 < n ? i : n - 16;
