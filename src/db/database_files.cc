@@ -85,10 +85,9 @@ bool data_file_in_small_pages(const Database& db, FileBuffers& buffers) {
   const std::string_view map = mapped_data_file(db, buffers);
   const auto begin = reinterpret_cast<uintptr_t>(map.data());
   const uintptr_t first = (begin + k_large - 1) & ~(k_large - 1);
-  if (map.empty() || first < begin || first - begin > map.size() ||
-      map.size() - (first - begin) < k_large) {
-    return false;
-  }
+  if (map.empty() || first < begin || first - begin > map.size()) return false;
+  const size_t larges = (map.size() - (first - begin)) / k_large;
+  if (larges == 0) return false;
   const int saved_errno = errno;
   struct rusage before, after;
   bool small = false;
@@ -96,9 +95,10 @@ bool data_file_in_small_pages(const Database& db, FileBuffers& buffers) {
     // A file that shrinks meanwhile reads as zeros here (the map's guard),
     // as for any read of the map; the readers then find it out.
     const volatile char* bytes = reinterpret_cast<const volatile char*>(first);
-    for (size_t at = 0; at < k_large; at += k_step) (void)bytes[at];
+    for (size_t at = 0; at < larges * k_large; at += k_step) (void)bytes[at];
     small = getrusage(RUSAGE_SELF, &after) == 0 &&
-            (after.ru_minflt - before.ru_minflt) + (after.ru_majflt - before.ru_majflt) > 1;
+            static_cast<size_t>((after.ru_minflt - before.ru_minflt) +
+                                (after.ru_majflt - before.ru_majflt)) > larges;
   }
   errno = saved_errno;
   return small;

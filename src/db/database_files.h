@@ -152,9 +152,9 @@ inline std::string_view mapped_data_file(const Database& db, FileBuffers& buffer
 // record read then misses the address cache far less often.
 //
 // Whether the map of the data file (made first, when it is not) is served
-// in small pages where it could be in large ones: the first 2 MiB of it that
-// a large page could serve are read at 64 KiB steps, and more than one page
-// fault for them says so. False without a map or for a file too small.
+// in small pages where it could be in large ones: what large pages could
+// serve of it is read at 64 KiB steps, and more page faults than one for
+// each large page says so. False without a map or for a file too small.
 bool data_file_in_small_pages(const Database& db, FileBuffers& buffers);
 // Asks the system to serve the map in large pages wherever it covers whole
 // aligned ones. Only a request: the file's bytes stay as they are, what the
