@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "platform/exit.h"
 #include "platform/file_lookup.h"
@@ -79,29 +80,57 @@ DataFileMap& data_file_map(const Database& db, FileBuffers& buffers) {
 
 }  // namespace
 
+namespace {
+
+// The sizes the large-page steps reckon with: a large page of 2 MiB over
+// small ones of 4 KiB, and a fault that maps 64 KiB of small pages. Where
+// the system's small page has another size, nothing is probed or asked.
+constexpr uintptr_t k_large_page = uintptr_t{2} << 20;
+constexpr size_t k_small_page = 4096;
+constexpr size_t k_fault_span = 64 << 10;
+
+bool small_pages_of_4k() { return sysconf(_SC_PAGESIZE) == static_cast<long>(k_small_page); }
+
+// Whether the system holds the `size` bytes of the map from `at` (page
+// aligned) in memory, so that reading them reads nothing from the disk.
+bool held_in_memory(const char* at, size_t size) {
+  std::vector<unsigned char> held((size + k_small_page - 1) / k_small_page);
+  if (mincore(const_cast<char*>(at), size, held.data()) != 0) return false;
+  return std::all_of(held.begin(), held.end(), [](unsigned char page) { return (page & 1) != 0; });
+}
+
+}  // namespace
+
 bool data_file_in_small_pages(const Database& db, FileBuffers& buffers) {
-  constexpr uintptr_t k_large = uintptr_t{2} << 20;
-  constexpr size_t k_step = 64 << 10;  // what one fault maps of small pages
   const std::string_view map = mapped_data_file(db, buffers);
   const auto begin = reinterpret_cast<uintptr_t>(map.data());
-  const uintptr_t first = (begin + k_large - 1) & ~(k_large - 1);
-  if (map.empty() || first < begin || first - begin > map.size()) return false;
-  const size_t larges = (map.size() - (first - begin)) / k_large;
-  if (larges == 0) return false;
+  const uintptr_t first = (begin + k_large_page - 1) & ~(k_large_page - 1);
+  if (map.empty() || first < begin || first - begin > map.size() || !small_pages_of_4k()) {
+    return false;
+  }
+  const size_t larges = (map.size() - (first - begin)) / k_large_page;
   const int saved_errno = errno;
-  struct rusage before, after;
-  bool small = false;
-  if (getrusage(RUSAGE_SELF, &before) == 0) {
+  // The first two spans of each large page that the system holds (no read
+  // from the disk for this): a large page is mapped whole by the fault of
+  // its first, small ones need a fault for each.
+  size_t probed = 0;
+  long faults = 0;
+  for (size_t n = 0; n < larges; ++n) {
+    const char* page = reinterpret_cast<const char*>(first) + n * k_large_page;
+    if (!held_in_memory(page, 2 * k_fault_span)) continue;
+    struct rusage before, after;
+    if (getrusage(RUSAGE_SELF, &before) != 0) break;
     // A file that shrinks meanwhile reads as zeros here (the map's guard),
     // as for any read of the map; the readers then find it out.
-    const volatile char* bytes = reinterpret_cast<const volatile char*>(first);
-    for (size_t at = 0; at < larges * k_large; at += k_step) (void)bytes[at];
-    small = getrusage(RUSAGE_SELF, &after) == 0 &&
-            static_cast<size_t>((after.ru_minflt - before.ru_minflt) +
-                                (after.ru_majflt - before.ru_majflt)) > larges;
+    const volatile char* bytes = page;
+    (void)bytes[0];
+    (void)bytes[k_fault_span];
+    if (getrusage(RUSAGE_SELF, &after) != 0) break;
+    faults += (after.ru_minflt - before.ru_minflt) + (after.ru_majflt - before.ru_majflt);
+    ++probed;
   }
   errno = saved_errno;
-  return small;
+  return faults > static_cast<long>(probed);
 }
 
 void ask_for_large_pages(const Database& db, FileBuffers& buffers) {
@@ -113,10 +142,14 @@ void ask_for_large_pages(const Database& db, FileBuffers& buffers) {
   constexpr int k_collapse = 25;
 #endif
   const std::string_view map = mapped_data_file(db, buffers);
-  if (map.empty()) return;
+  if (map.empty() || !small_pages_of_4k()) return;
   const int saved_errno = errno;
-  // Only the whole large pages that the map covers are made.
-  madvise(const_cast<char*>(map.data()), map.size(), k_collapse);
+  // Only a file that the system holds whole: the request would read the
+  // rest from the disk. Only the whole large pages that the map covers are
+  // made.
+  if (held_in_memory(map.data(), map.size())) {
+    madvise(const_cast<char*>(map.data()), map.size(), k_collapse);
+  }
   errno = saved_errno;
 }
 

@@ -152,13 +152,16 @@ inline std::string_view mapped_data_file(const Database& db, FileBuffers& buffer
 // record read then misses the address cache far less often.
 //
 // Whether the map of the data file (made first, when it is not) is served
-// in small pages where it could be in large ones: what large pages could
-// serve of it is read at 64 KiB steps, and more page faults than one for
-// each large page says so. False without a map or for a file too small.
+// in small pages where it could be in large ones: of each 2 MiB of it that
+// a large page could serve and that the system holds in memory, two bytes
+// 64 KiB apart are read, and more page faults than one for each says so.
+// False without a map, for a file too small, or without small pages of
+// 4 KiB.
 bool data_file_in_small_pages(const Database& db, FileBuffers& buffers);
 // Asks the system to serve the map in large pages wherever it covers whole
-// aligned ones. Only a request: the file's bytes stay as they are, what the
-// system cannot do is left, and errno is kept. The pages of the file that
+// aligned ones, when it holds the whole file in memory (else the request
+// would read the rest from the disk). Only a request: the file's bytes stay
+// as they are, what the system cannot do is left, and errno is kept. The pages of the file that
 // the system holds are copied into large ones, which costs about as much
 // as reading them once; the large pages then serve every later map of the
 // file too (and a request for a map served so already still costs a call
