@@ -47,9 +47,13 @@ constexpr size_t k_pair_count = 1 << 16;
 // that goes on past them (a device, a FIFO that never ends, a damaged file)
 // is refused as too large rather than read for ever.
 constexpr int64_t k_max_index_entries = int64_t{1} << 20;
-// The page sizes of the address cache's reckoning (see find_related_record).
+// The page sizes of the address cache's reckoning (see find_related_record),
+// and the largest data file asked for large pages: making them copies the
+// file's pages once (some 0.2 ms a MiB), which beyond it outweighs what the
+// lookups of a run can save.
 constexpr int64_t k_small_page_bytes = 4096;
 constexpr int64_t k_large_page_bytes = int64_t{2} << 20;
+constexpr int64_t k_most_for_large_pages = int64_t{32} << 20;
 }
 
 namespace {
@@ -251,10 +255,9 @@ void prepare_related_lookup(const ReportDefinition& report, RelatedLookup& looku
   // been read by lookups as many as its small pages: see find_related_record.
   struct stat st;
   if (!lookup.entries.empty() && fstat(report.related.data_fd, &st) == 0 && S_ISREG(st.st_mode) &&
-      st.st_size >= k_large_page_bytes &&
+      st.st_size >= k_large_page_bytes && st.st_size <= k_most_for_large_pages &&
       data_file_in_small_pages(report.related, lookup.buffers)) {
-    lookup.lookups_before_large_pages =
-        static_cast<uint32_t>(std::min<int64_t>(st.st_size / k_small_page_bytes, UINT32_MAX));
+    lookup.lookups_before_large_pages = static_cast<uint32_t>(st.st_size / k_small_page_bytes);
   }
   // Below 2^47 bytes a record's offset (its slot has 16 bits) fits 63 bits.
   if (report.related.record_length > 0 && report.related.record_length < (int64_t{1} << 47)) {
