@@ -25,11 +25,14 @@ class RecordSums {
 
   // Adds the summed fields of a selected record.
   void add(const char* record) {
-    if (sources_.empty()) return;
-    std::vector<ExactSum>& sums = innermost_ ? *innermost_ : state_.report_sums;
-    for (size_t i = 0; i < sources_.size(); ++i) {
-      const Source& source = sources_[i];
-      if (sums[i].add_value(std::string_view(record + source.start, source.readable)) ==
+    // Taken into locals once: the sums' stores could otherwise be the
+    // vectors' own, which the loop would read again after each.
+    const size_t count = sources_.size();
+    if (count == 0) return;
+    const Source* const sources = sources_.data();
+    ExactSum* const sums = (innermost_ ? *innermost_ : state_.report_sums).data();
+    for (size_t i = 0; i < count; ++i) {
+      if (sums[i].add_value(std::string_view(record + sources[i].start, sources[i].readable)) ==
           SumValue::not_a_number) {
         ++state_.not_numbers[i];
       }
