@@ -160,9 +160,9 @@ inline std::string_view mapped_data_file(const Database& db, FileBuffers& buffer
 bool data_file_in_small_pages(const Database& db, FileBuffers& buffers);
 // Asks the system to serve the map in large pages wherever it covers whole
 // aligned ones, when it holds the whole file in memory (else the request
-// would read the rest from the disk). Only a request: the file's bytes stay
-// as they are, what the system cannot do is left, and errno is kept. The pages of the file that
-// the system holds are copied into large ones, which costs about as much
+// would read the rest from the disk). Only a request: the file's bytes
+// stay as they are, what the system cannot do is left, and errno is kept.
+// The file's pages are copied into large ones, which costs about as much
 // as reading them once; the large pages then serve every later map of the
 // file too (and a request for a map served so already still costs a call
 // that waits on every processor: data_file_in_small_pages tells first).

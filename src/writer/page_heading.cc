@@ -121,9 +121,9 @@ const char* plain_field(const Database& db, int field_index, const FieldDef& def
   layout.text_margin = static_cast<int>(lead);
 }
 
-// Copies the `n` bytes of `from` to `to` (apart): a text of 16 to 64 bytes,
-// as most blocks are, in four copies of sixteen that overlap as they must,
-// without a call.
+// Copies the `n` bytes of `from` to `to` (which do not overlap them): a
+// text of 16 to 64 bytes, as most blocks are, in four copies of sixteen
+// that overlap one another as they must, without a call.
 inline void copy_short_text(char* to, const char* from, size_t n) {
   if (n < 16 || n > 64) {
     memcpy(to, from, n);
@@ -211,8 +211,9 @@ namespace {
 }  // namespace
 
 namespace {
+// The key looked up when no report field was named.
 const std::string k_no_value;
-}
+}  // namespace
 
 void print_related_fields(const ReportDefinition& report, ScanState& state, Output& out) {
   const bool found = find_related_record(report, state.related,
