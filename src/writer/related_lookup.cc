@@ -491,13 +491,23 @@ constexpr size_t k_prefetch_ahead = 4;
   __builtin_prefetch(next + size - 1);
 }
 
+// The number of a key whose bytes are those of `x`, the text's first the
+// lowest: cut at its first NUL, its first byte made the highest. The
+// lowest flagged byte of the zero-byte test is exact (a borrow runs only
+// upward from a zero byte).
+[[gnu::always_inline]] inline uint64_t key_number(uint64_t x) {
+  constexpr uint64_t k_ones = 0x0101010101010101;
+  constexpr uint64_t k_highs = 0x8080808080808080;
+  const uint64_t zeros = (x - k_ones) & ~x & k_highs;
+  if (zeros != 0) x &= (uint64_t{1} << (std::countr_zero(zeros) & ~7)) - 1;
+  return __builtin_bswap64(x);
+}
+
 // The key of `n` bytes (at most 8) of `bytes` from `start`, read as a
 // terminated text as terminated_text makes it, as one number whose bytes
 // are the text's, the first the highest: two such numbers are ordered as
 // compare_key orders the texts, and equal exactly when they are.
 [[gnu::always_inline]] inline uint64_t key_word(std::string_view bytes, int64_t start, size_t n) {
-  constexpr uint64_t k_ones = 0x0101010101010101;
-  constexpr uint64_t k_highs = 0x8080808080808080;
   constexpr bool k_little = std::endian::native == std::endian::little;
   uint64_t x = 0;  // the text's first byte lowest
   if (start >= 0 && start < static_cast<int64_t>(bytes.size())) {
@@ -520,11 +530,7 @@ constexpr size_t k_prefetch_ahead = 4;
       }
     }
   }
-  // Cut at the first NUL: the lowest flagged byte of the zero-byte test is
-  // exact (a borrow runs only upward from a zero byte).
-  const uint64_t zeros = (x - k_ones) & ~x & k_highs;
-  if (zeros != 0) x &= (uint64_t{1} << (std::countr_zero(zeros) & ~7)) - 1;
-  return __builtin_bswap64(x);
+  return key_number(x);
 }
 
 // The keys the cursor compares, in one of two forms chosen for the run: the
@@ -766,12 +772,7 @@ bool find_at_cursor(const ReportDefinition& report, RelatedLookup& lookup,
   uint64_t x;
   memcpy(&x, in_map + lookup.key_start, 8);
   if constexpr (std::endian::native == std::endian::little) {
-    x &= lookup.key_mask;
-    constexpr uint64_t k_ones = 0x0101010101010101;
-    constexpr uint64_t k_highs = 0x8080808080808080;
-    const uint64_t zeros = (x - k_ones) & ~x & k_highs;
-    if (zeros != 0) x &= (uint64_t{1} << (std::countr_zero(zeros) & ~7)) - 1;
-    x = __builtin_bswap64(x);
+    x = key_number(x & lookup.key_mask);
   } else {
     x = key_word(std::string_view(in_map, record_size), lookup.key_start, lookup.key_size);
   }
