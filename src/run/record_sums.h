@@ -39,6 +39,36 @@ class RecordSums {
     }
   }
 
+  // The one summed field of a report that sums one, for a loop over many
+  // records that adds them in a row: the sum's 64-bit form and the count of
+  // values that are no numbers are held in copies (which the loop keeps in
+  // registers) until finish() puts them back.
+  bool single() const { return sources_.size() == 1; }
+  class Single {
+   public:
+    explicit Single(RecordSums& sums)
+        : state_(sums.state_),
+          start_(sums.sources_[0].start),
+          readable_(sums.sources_[0].readable),
+          run_((sums.innermost_ ? *sums.innermost_ : sums.state_.report_sums)[0]) {}
+    void add(const char* record) {
+      if (run_.add(std::string_view(record + start_, readable_)) == SumValue::not_a_number) {
+        ++not_numbers_;
+      }
+    }
+    void finish() {
+      run_.finish();
+      state_.not_numbers[0] += not_numbers_;
+    }
+
+   private:
+    ScanState& state_;
+    size_t start_;
+    size_t readable_;
+    ExactSum::Run run_;
+    int64_t not_numbers_ = 0;
+  };
+
   // Whether any field is summed.
   bool active() const { return !sources_.empty(); }
 

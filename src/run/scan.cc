@@ -89,12 +89,15 @@ class Scan {
   bool heading_needed(bool primary_changed) const;
   const char* count_unchanged_run(const char* first);
   int64_t count_in_block() {
-    return sums_.active() ? count_block<true>(input_, values_) : count_in_block_without_sums();
+    if (!sums_.active()) return count_in_block_without_sums();
+    return sums_.single() ? count_in_block_with_one_sum()
+                          : count_block<true>(input_, values_, sums_);
   }
   [[gnu::noinline]] int64_t count_in_block_without_sums();
-  template <bool summed, class InPlace, class Unchanged>
+  [[gnu::noinline]] int64_t count_in_block_with_one_sum();
+  template <bool summed, class InPlace, class Unchanged, class Sums = RecordSums>
   [[gnu::always_inline]] inline int64_t count_block(const InPlace& in_place,
-                                                    const Unchanged& unchanged);
+                                                    const Unchanged& unchanged, Sums& sums);
   const char* end_unchanged_run(int64_t run, const char* next);
   bool record_selected(const char* record);
   void take_record(const char* bytes, bool matched, const char* summed) {
@@ -385,11 +388,18 @@ const char* Scan::count_unchanged_run(const char* first) {
 // With sums the calls that add them up leave no registers to keep them in:
 // the steps use the members, in the scan's loop.
 int64_t Scan::count_in_block_without_sums() {
-  return count_block<false>(RecordInput::InPlace(input_), RecordValues::Unchanged(values_));
+  return count_block<false>(RecordInput::InPlace(input_), RecordValues::Unchanged(values_), sums_);
+}
+int64_t Scan::count_in_block_with_one_sum() {
+  RecordSums::Single one(sums_);
+  const int64_t counted =
+      count_block<true>(RecordInput::InPlace(input_), RecordValues::Unchanged(values_), one);
+  one.finish();
+  return counted;
 }
 
-template <bool summed, class InPlace, class Unchanged>
-int64_t Scan::count_block(const InPlace& in_place, const Unchanged& unchanged) {
+template <bool summed, class InPlace, class Unchanged, class Sums>
+int64_t Scan::count_block(const InPlace& in_place, const Unchanged& unchanged, Sums& sums) {
   size_t count = 0;
   const char* entry = cursor_.whole_entries(count);
   if (entry == nullptr) return 0;
@@ -411,7 +421,7 @@ int64_t Scan::count_block(const InPlace& in_place, const Unchanged& unchanged) {
     }
     const char* record = in_place.find_in_place(IndexCursor::number_of(entry, key_size));
     if (record == nullptr || !unchanged.as_before(record) || !in_place.surely_held(record)) break;
-    if constexpr (summed) sums_.add(record);
+    if constexpr (summed) sums.add(record);
     last = record;
     ++counted;
   }

@@ -27,41 +27,65 @@ class ExactSum {
  public:
   // Adds the number that `value` holds (read up to its first NUL). An empty
   // value and one that is not a number add nothing. Inline, as a report adds
-  // a value for every record: one pass over its bytes (leading blanks, the
-  // sign, the digits and the point, then nothing but blanks up to the end
-  // of the value or its first NUL), and an addition.
+  // a value for every record.
   SumValue add_value(std::string_view value) {
-    const char* p = value.data();
-    const char* const end = p + value.size();
-    while (p < end && *p == ' ') ++p;
-    if (p == end || *p == '\0') return SumValue::empty;
-    bool negative = false;
-    if (*p == '+' || *p == '-') {
-      negative = *p == '-';
-      ++p;
-    }
-    const char* const begin = p;
-    uint64_t scaled = 0;
-    p = gather_digits(p, end, scaled);
-    const char* point = nullptr;
-    if (p < end && *p == '.') {
-      point = p;
-      p = gather_digits(p + 1, end, scaled);
-    }
-    const char* const number_end = p;
-    while (p < end && *p == ' ') ++p;
-    const size_t digits = static_cast<size_t>(number_end - begin) - (point ? 1 : 0);
-    if ((p < end && *p != '\0') || digits == 0) return SumValue::not_a_number;
-    if (digits > k_small_digits) {
-      const std::string_view number(begin, static_cast<size_t>(number_end - begin));
-      return add_long_number(
-          number, point ? static_cast<size_t>(point - begin) : std::string_view::npos, negative);
-    }
-    const int decimals = point ? static_cast<int>(number_end - point - 1) : 0;
-    const auto signed_value = static_cast<int64_t>(scaled);
-    add_scaled(negative ? -signed_value : signed_value, decimals);
-    return SumValue::number;
+    return read_value(
+        value,
+        [this](int64_t scaled, int decimals) {
+          add_scaled(scaled, decimals);
+          return SumValue::number;
+        },
+        [this](std::string_view number, size_t point, bool negative) {
+          return add_long_number(number, point, negative);
+        });
   }
+
+  // Values added one after another while nothing else reads the sum: its
+  // 64-bit form is held in the Run (which a loop keeps in registers), and a
+  // number of the sum's decimals is added there; any other number puts the
+  // form back and is added to the sum. finish() puts the form back for good.
+  class Run {
+   public:
+    explicit Run(ExactSum& sum)
+        : sum_(sum), small_(sum.small_), decimals_(sum.decimals_), held_(!sum.big_) {}
+    SumValue add(std::string_view value) {
+      return read_value(
+          value,
+          [this](int64_t scaled, int decimals) {
+            int64_t sum;
+            if (held_ && decimals == decimals_ && !__builtin_add_overflow(small_, scaled, &sum)) {
+              small_ = sum;
+              return SumValue::number;
+            }
+            return through_sum([&] {
+              sum_.add_scaled(scaled, decimals);
+              return SumValue::number;
+            });
+          },
+          [this](std::string_view number, size_t point, bool negative) {
+            return through_sum([&] { return sum_.add_long_number(number, point, negative); });
+          });
+    }
+    void finish() {
+      if (held_) sum_.small_ = small_;
+    }
+
+   private:
+    template <class Step>
+    SumValue through_sum(const Step& step) {
+      finish();
+      const SumValue kind = step();
+      small_ = sum_.small_;
+      decimals_ = sum_.decimals_;
+      held_ = !sum_.big_;
+      return kind;
+    }
+
+    ExactSum& sum_;
+    int64_t small_;
+    int decimals_;
+    bool held_;
+  };
 
   // A number of up to this many digits fits an int64_t (10^18 < 2^63).
   static constexpr size_t k_small_digits = 18;
@@ -84,6 +108,46 @@ class ExactSum {
  private:
   using Limbs = std::vector<uint32_t>;  // base 10^9, least significant first
 
+  // Reads the number that `value` holds (read up to its first NUL), in one
+  // pass over its bytes: leading blanks, the sign, the digits and the point,
+  // then nothing but blanks up to the end of the value or its first NUL.
+  // A number of up to k_small_digits digits goes to `small` (its digits as
+  // a signed integer, and its decimals), a longer one to `long_number` (its
+  // text without the sign, where its point is, and the sign); what they
+  // return is the result.
+  template <class Small, class Long>
+  [[gnu::always_inline]] static SumValue read_value(std::string_view value, const Small& small,
+                                                    const Long& long_number) {
+    const char* p = value.data();
+    const char* const end = p + value.size();
+    while (p < end && *p == ' ') ++p;
+    if (p == end || *p == '\0') return SumValue::empty;
+    bool negative = false;
+    if (*p == '+' || *p == '-') {
+      negative = *p == '-';
+      ++p;
+    }
+    const char* const begin = p;
+    uint64_t scaled = 0;
+    p = gather_digits(p, end, scaled);
+    const char* point = nullptr;
+    if (p < end && *p == '.') {
+      point = p;
+      p = gather_digits(p + 1, end, scaled);
+    }
+    const char* const number_end = p;
+    while (p < end && *p == ' ') ++p;
+    const size_t digits = static_cast<size_t>(number_end - begin) - (point ? 1 : 0);
+    if ((p < end && *p != '\0') || digits == 0) return SumValue::not_a_number;
+    if (digits > k_small_digits) {
+      return long_number(std::string_view(begin, static_cast<size_t>(number_end - begin)),
+                         point ? static_cast<size_t>(point - begin) : std::string_view::npos,
+                         negative);
+    }
+    const auto signed_value = static_cast<int64_t>(scaled);
+    return small(negative ? -signed_value : signed_value,
+                 point ? static_cast<int>(number_end - point - 1) : 0);
+  }
   // Adds `scaled` / 10^decimals: at once when the decimals are the sum's
   // and the sum stays in 64 bits, else through add_rescaled.
   void add_scaled(int64_t scaled, int decimals) {

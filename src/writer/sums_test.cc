@@ -284,6 +284,41 @@ TEST(SumsTest, RandomBytesReadAsSpelledOut) {
   EXPECT_EQ(scaled_total.text(), reference_text(expected_total, 3));
 }
 
+TEST(SumsTest, RunAddsAsAddValueDoes) {
+  // Values added through a Run, which holds the 64-bit form until finish(),
+  // give what add_value gives, value by value and in the total: sequences
+  // that change decimals, overflow 64 bits, hold long numbers and values
+  // that are no numbers, with the Run finished and begun again between.
+  std::mt19937_64 random(31);
+  const auto value_of = [&random]() -> std::string {
+    switch (random() % 6) {
+      case 0:
+        return "  " + std::to_string(random() % 100000) + "." + std::to_string(random() % 100);
+      case 1: return std::to_string(random() % 1000) + std::string(random() % 3 ? "" : ".5");
+      case 2:
+        return "-" + std::to_string(random() % 9'000'000'000'000'000'000ull);  // near the limit
+      case 3: return std::string(19 + random() % 8, static_cast<char>('1' + random() % 9));
+      case 4: return random() % 2 ? "n/a" : "";
+      default: return "9223372036854775807";
+    }
+  };
+  for (int sequence = 0; sequence < 300; ++sequence) {
+    ExactSum by_value;
+    ExactSum by_run;
+    std::string values;
+    for (int part = 0; part < 3; ++part) {
+      ExactSum::Run run(by_run);
+      for (int i = 0; i < 20; ++i) {
+        const std::string value = value_of();
+        values += value + "|";
+        ASSERT_EQ(run.add(value), by_value.add_value(value)) << values;
+      }
+      run.finish();
+      ASSERT_EQ(by_run.text(), by_value.text()) << values;
+    }
+  }
+}
+
 TEST(SumsTest, SumsAddUp) {
   // A group's sum is added into the group around it.
   ExactSum inner;
