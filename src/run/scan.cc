@@ -382,11 +382,12 @@ const char* Scan::count_unchanged_run(const char* first) {
 // them) is left to count_unchanged_run's own steps. Returns the records
 // counted.
 //
-// Without sums the steps take copies of what they use (InPlace, Unchanged),
+// Without sums, and with one summed field, the steps take copies of what
+// they use (InPlace, Unchanged; the one sum's copy, RecordSums::Single),
 // which stay in registers for the whole block: in the members, they would be
 // read again after every check that the file still holds a record (a fence).
-// With sums the calls that add them up leave no registers to keep them in:
-// the steps use the members, in the scan's loop.
+// With more summed fields the steps use the members, in the scan's loop:
+// their sums leave no registers to keep the copies in.
 int64_t Scan::count_in_block_without_sums() {
   return count_block<false>(RecordInput::InPlace(input_), RecordValues::Unchanged(values_), sums_);
 }
