@@ -16,9 +16,9 @@ RecordSums::RecordSums(const ReportDefinition& report, ScanState& state, int lev
     Source source;
     // A field that a damaged definition puts past the record reads as empty.
     if (def.start >= 0 && def.start <= record_bytes) {
-      source.start = static_cast<size_t>(def.start);
       source.readable = static_cast<size_t>(
           std::min<int64_t>(std::max<int64_t>(def.length, 0), record_bytes - def.start));
+      source.place(static_cast<size_t>(def.start));
     }
     sources_.push_back(source);
     row_size_ += source.readable;
@@ -31,6 +31,20 @@ RecordSums::RecordSums(const ReportDefinition& report, ScanState& state, int lev
     state.values[level].sums.assign(count, ExactSum());
   }
   if (level_count > 0) innermost_ = &state.values[level_count - 1].sums;
+}
+
+void RecordSums::add_fields(const char* record) {
+  // Taken into locals once: the sums' stores could otherwise be the
+  // vectors' own, which the loop would read again after each.
+  const size_t count = sources_.size();
+  const Source* const sources = sources_.data();
+  ExactSum* const sums = (innermost_ ? *innermost_ : state_.report_sums).data();
+  for (size_t i = 0; i < count; ++i) {
+    if (sums[i].add_value(std::string_view(record + sources[i].start, sources[i].readable),
+                          sources[i].window()) == SumValue::not_a_number) {
+      ++state_.not_numbers[i];
+    }
+  }
 }
 
 void RecordSums::close(int level) {
@@ -53,7 +67,7 @@ void RecordSums::copy_row(const char* record, std::vector<char>& rows) const {
 void RecordSums::take_rows() {
   size_t start = 0;
   for (Source& source : sources_) {
-    source.start = start;
+    source.place(start);
     start += source.readable;
   }
 }

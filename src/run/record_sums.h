@@ -25,18 +25,7 @@ class RecordSums {
 
   // Adds the summed fields of a selected record.
   void add(const char* record) {
-    // Taken into locals once: the sums' stores could otherwise be the
-    // vectors' own, which the loop would read again after each.
-    const size_t count = sources_.size();
-    if (count == 0) return;
-    const Source* const sources = sources_.data();
-    ExactSum* const sums = (innermost_ ? *innermost_ : state_.report_sums).data();
-    for (size_t i = 0; i < count; ++i) {
-      if (sums[i].add_value(std::string_view(record + sources[i].start, sources[i].readable)) ==
-          SumValue::not_a_number) {
-        ++state_.not_numbers[i];
-      }
-    }
+    if (!sources_.empty()) add_fields(record);
   }
 
   // The one summed field of a report that sums one, for a loop over many
@@ -50,9 +39,11 @@ class RecordSums {
         : state_(sums.state_),
           start_(sums.sources_[0].start),
           readable_(sums.sources_[0].readable),
+          window_(sums.sources_[0].window()),
           run_((sums.innermost_ ? *sums.innermost_ : sums.state_.report_sums)[0]) {}
-    void add(const char* record) {
-      if (run_.add(std::string_view(record + start_, readable_)) == SumValue::not_a_number) {
+    [[gnu::always_inline]] void add(const char* record) {
+      if (run_.add(std::string_view(record + start_, readable_), window_) ==
+          SumValue::not_a_number) {
         ++not_numbers_;
       }
     }
@@ -65,6 +56,7 @@ class RecordSums {
     ScanState& state_;
     size_t start_;
     size_t readable_;
+    const NumberWindow* window_;
     ExactSum::Run run_;
     int64_t not_numbers_ = 0;
   };
@@ -83,9 +75,19 @@ class RecordSums {
   void take_rows();
 
  private:
+  void add_fields(const char* record);
+
   struct Source {
     size_t start = 0;     // of the field in a record
     size_t readable = 0;  // bytes of the field that a record holds
+    // Where the field's place lets its value be read from the sixteen bytes
+    // that end with it (see NumberWindow::fits).
+    NumberWindow windowed;
+    const NumberWindow* window() const { return windowed.usable() ? &windowed : nullptr; }
+    void place(size_t at) {
+      start = at;
+      windowed = NumberWindow::fits(start, readable) ? NumberWindow(readable) : NumberWindow();
+    }
   };
   ScanState& state_;
   std::vector<Source> sources_;  // per summed field

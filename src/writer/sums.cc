@@ -167,6 +167,16 @@ SumValue ExactSum::add_long_number(std::string_view number, size_t point, bool n
   return SumValue::number;
 }
 
+NumberWindow::NumberWindow(size_t width) : width_(width >= 1 && width <= 16 ? width : 0) {
+#if defined(__SSE2__)
+  if (width_ == 0) return;
+  alignas(16) char inside[16] = {};
+  for (size_t i = 16 - width; i < 16; ++i) inside[i] = static_cast<char>(0xFF);
+  inside_ = _mm_load_si128(reinterpret_cast<const __m128i*>(inside));
+  mask_ = 0xFFFFu & (0xFFFFu << (16 - width));
+#endif
+}
+
 void ExactSum::add(const ExactSum& other) {
   if (!other.big_) {
     add_scaled(other.small_, other.decimals_);

@@ -15,10 +15,102 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "db/database.h"
 
 // What a value added to a sum turned out to be.
 enum class SumValue { empty, number, not_a_number };
+
+// A value of 1 to 16 bytes read from the sixteen bytes that end with it,
+// which the caller can read (the bytes before the value belong to other
+// fields and are not used). Numbers are stored right-aligned: one whose last
+// byte is the value's last, without anything else after the blanks before
+// it, is read here by compares and multiplications on the sixteen bytes at
+// once, where the processor has SSE2. Any other value (blanks after the
+// number, a NUL, more than one point, no number at all) is not read here,
+// and the byte-by-byte reading reads it.
+class NumberWindow {
+ public:
+  // Whether a value of `width` bytes that starts `start` bytes into the
+  // bytes handed to the reading can be read so.
+  static bool fits(size_t start, size_t width) {
+#if defined(__SSE2__)
+    return width >= 1 && width <= 16 && start + width >= 16;
+#else
+    (void)start;
+    (void)width;
+    return false;
+#endif
+  }
+  // A window that reads nothing.
+  NumberWindow() = default;
+  // For values of `width` bytes, where fits() says so.
+  explicit NumberWindow(size_t width);
+  bool usable() const { return width_ != 0; }
+
+  // The value of `width` bytes at `value`, read when it is such a number:
+  // its digits as a signed integer and its decimals. False when it is not.
+  [[gnu::always_inline]] bool read(const char* value, int64_t& scaled, int& decimals) const {
+#if defined(__SSE2__)
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(value + width_ - 16));
+    // A digit plus 0x50 is one of 0x80-0x89, the smallest signed bytes.
+    const __m128i digit_bytes = _mm_and_si128(
+        _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(0x50)), _mm_set1_epi8(-118)), inside_);
+    const unsigned digits = bits(digit_bytes);
+    const unsigned filled = mask_ & ~bits(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')));
+    const unsigned first = filled & (0u - filled);
+    const unsigned minus = bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('-'))) & first;
+    const unsigned sign = minus | (bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('+'))) & first);
+    const unsigned points = bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('.'))) & filled;
+    // Blanks, then up to the last byte a sign or not, digits with one point
+    // at most, at least one digit.
+    if (filled + first != 0x10000 || (filled & ~(digits | points | sign)) != 0 ||
+        (points & (points - 1)) != 0 || digits == 0) {
+      return false;
+    }
+    __m128i d = _mm_and_si128(_mm_sub_epi8(v, _mm_set1_epi8('0')), digit_bytes);
+    decimals = 0;
+    if (points != 0) {
+      // The digits before the point moved up into its byte.
+      const int point = __builtin_ctz(points);
+      decimals = 15 - point;
+      const __m128i before =
+          _mm_cmplt_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                         _mm_set1_epi8(static_cast<char>(point + 1)));
+      d = _mm_or_si128(_mm_and_si128(before, _mm_slli_si128(d, 1)), _mm_andnot_si128(before, d));
+    }
+    // Sixteen digits, the first the most significant, zeros before the
+    // number: joined in twos, fours and eights, then the two eights.
+    const __m128i twos =
+        _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(d, _mm_set1_epi16(0xFF)), _mm_set1_epi16(10)),
+                      _mm_srli_epi16(d, 8));
+    const __m128i fours = _mm_madd_epi16(twos, _mm_setr_epi16(100, 1, 100, 1, 100, 1, 100, 1));
+    const __m128i eights = _mm_madd_epi16(_mm_packs_epi32(fours, fours),
+                                          _mm_setr_epi16(10000, 1, 10000, 1, 0, 0, 0, 0));
+    uint64_t both;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&both), eights);
+    const auto number = static_cast<int64_t>((both & 0xFFFFFFFF) * 100000000 + (both >> 32));
+    scaled = minus != 0 ? -number : number;
+    return true;
+#else
+    (void)value;
+    (void)scaled;
+    (void)decimals;
+    return false;
+#endif
+  }
+
+ private:
+#if defined(__SSE2__)
+  static unsigned bits(__m128i bytes) { return static_cast<unsigned>(_mm_movemask_epi8(bytes)); }
+  __m128i inside_ = _mm_setzero_si128();  // 0xFF at the value's bytes
+  unsigned mask_ = 0;                     // a bit at each of them
+#endif
+  size_t width_ = 0;
+};
 
 // An exact decimal sum: no rounding and no wrap, whatever the lengths. While
 // the sum fits, it is a 64-bit integer scaled by its decimals; past that it
@@ -27,10 +119,12 @@ class ExactSum {
  public:
   // Adds the number that `value` holds (read up to its first NUL). An empty
   // value and one that is not a number add nothing. Inline, as a report adds
-  // a value for every record.
-  SumValue add_value(std::string_view value) {
+  // a value for every record. A `window` (usable, for the value's width)
+  // reads what it can first.
+  [[gnu::always_inline]] SumValue add_value(std::string_view value,
+                                            const NumberWindow* window = nullptr) {
     return read_value(
-        value,
+        value, window,
         [this](int64_t scaled, int decimals) {
           add_scaled(scaled, decimals);
           return SumValue::number;
@@ -48,9 +142,10 @@ class ExactSum {
    public:
     explicit Run(ExactSum& sum)
         : sum_(sum), small_(sum.small_), decimals_(sum.decimals_), held_(!sum.big_) {}
-    SumValue add(std::string_view value) {
+    [[gnu::always_inline]] SumValue add(std::string_view value,
+                                        const NumberWindow* window = nullptr) {
       return read_value(
-          value,
+          value, window,
           [this](int64_t scaled, int decimals) {
             int64_t sum;
             if (held_ && decimals == decimals_ && !__builtin_add_overflow(small_, scaled, &sum)) {
@@ -114,10 +209,17 @@ class ExactSum {
   // A number of up to k_small_digits digits goes to `small` (its digits as
   // a signed integer, and its decimals), a longer one to `long_number` (its
   // text without the sign, where its point is, and the sign); what they
-  // return is the result.
+  // return is the result. A `window` (usable, for the value's width) reads
+  // what it can first.
   template <class Small, class Long>
-  [[gnu::always_inline]] static SumValue read_value(std::string_view value, const Small& small,
+  [[gnu::always_inline]] static SumValue read_value(std::string_view value,
+                                                    const NumberWindow* window, const Small& small,
                                                     const Long& long_number) {
+    if (window != nullptr) {
+      int64_t scaled;
+      int decimals;
+      if (window->read(value.data(), scaled, decimals)) return small(scaled, decimals);
+    }
     const char* p = value.data();
     const char* const end = p + value.size();
     while (p < end && *p == ' ') ++p;
@@ -161,8 +263,8 @@ class ExactSum {
   void add_rescaled(int64_t scaled, int decimals);
   // Gathers the digits from `p` on into `scaled` (wrapping past 19 digits,
   // when the caller no longer uses it); returns where they end. (Eight
-  // bytes at a time, as integer steps, and sixteen at a time with SSE2,
-  // measured slower for values of a few digits.)
+  // bytes at a time, as integer steps, measured slower for values of a few
+  // digits.)
   static const char* gather_digits(const char* p, const char* end, uint64_t& scaled) {
     for (unsigned d; p < end && (d = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9; ++p) {
       scaled = scaled * 10 + d;

@@ -284,6 +284,82 @@ TEST(SumsTest, RandomBytesReadAsSpelledOut) {
   EXPECT_EQ(scaled_total.text(), reference_text(expected_total, 3));
 }
 
+TEST(SumsTest, WindowReadsRightAlignedNumbersAsTheBytesDo) {
+  // Values of 1 to 16 bytes at the end of the sixteen bytes or more that
+  // are read with them, after bytes that would pass for a number: the
+  // window reads exactly the numbers whose last byte is the value's last and
+  // that hold no NUL, each as the plain reading reads it, through add_value
+  // and through a Run; every other value is left to the byte-by-byte reading,
+  // which gives the same result.
+  for (const auto& [start, width] :
+       std::vector<std::pair<size_t, size_t>>{{5, 10}, {0, 17}, {20, 0}, {30, 17}}) {
+    EXPECT_FALSE(NumberWindow::fits(start, width)) << start << " " << width;
+  }
+  if (!NumberWindow::fits(6, 10)) GTEST_SKIP() << "no window on this processor";
+  EXPECT_TRUE(NumberWindow::fits(0, 16) && NumberWindow::fits(15, 1));
+  const std::string alphabet = std::string("0123456789      ..+-") + '\0' + "x\xb9/:";
+  const std::vector<std::string> chosen = {"7",
+                                           " 7",
+                                           "-7",
+                                           "+.5",
+                                           "7.",
+                                           ".",
+                                           "-",
+                                           "- 5",
+                                           "5-",
+                                           "1.2.3",
+                                           "  12.50",
+                                           "12 ",
+                                           "1\x00",
+                                           "0000000000000000",
+                                           "  -0",
+                                           "-.",
+                                           "+1234567.89",
+                                           "9999999999999999",
+                                           "-999999999999.99",
+                                           "1 2",
+                                           "+-1"};
+  std::mt19937_64 random(37);
+  for (int round = 0; round < 40000; ++round) {
+    std::string value;
+    if (static_cast<size_t>(round) < chosen.size()) {
+      value = chosen[static_cast<size_t>(round)];
+    } else {
+      value.assign(1 + random() % 16, ' ');
+      for (char& c : value) c = alphabet[random() % alphabet.size()];
+      if (random() % 2) {  // blanks, then digits up to the end: most are numbers
+        const size_t digits_from = random() % value.size();
+        for (size_t i = digits_from; i < value.size(); ++i) {
+          if (value[i] < '0' || value[i] > '9') value[i] = static_cast<char>('0' + random() % 10);
+        }
+        if (random() % 2) value[random() % value.size()] = '.';
+      }
+    }
+    const size_t before = 16 - value.size() + random() % 3;
+    std::string bytes(before, '1');
+    for (char& c : bytes) c = "12.-+ 9"[random() % 7];
+    bytes += value;
+    const NumberWindow window(value.size());
+    ASSERT_TRUE(NumberWindow::fits(before, value.size()));
+    const auto [kind, text] = plain_reading(value);
+    const bool right_aligned =
+        kind == SumValue::number && value.back() != ' ' && value.find('\0') == std::string::npos;
+    int64_t scaled = 0;
+    int decimals = 0;
+    ASSERT_EQ(window.read(bytes.data() + before, scaled, decimals), right_aligned)
+        << '"' << value << '"';
+    ExactSum sum;
+    ASSERT_EQ(sum.add_value(std::string_view(bytes).substr(before), &window), kind)
+        << '"' << value << '"';
+    ASSERT_EQ(sum.text(), text) << '"' << value << '"';
+    ExactSum by_run;
+    ExactSum::Run run(by_run);
+    ASSERT_EQ(run.add(std::string_view(bytes).substr(before), &window), kind);
+    run.finish();
+    ASSERT_EQ(by_run.text(), text) << '"' << value << '"';
+  }
+}
+
 TEST(SumsTest, RunAddsAsAddValueDoes) {
   // Values added through a Run, which holds the 64-bit form until finish(),
   // give what add_value gives, value by value and in the total: sequences
