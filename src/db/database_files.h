@@ -147,6 +147,13 @@ inline std::string_view mapped_data_file(const Database& db, FileBuffers& buffer
   return map->bytes != nullptr && !map->given_up ? std::string_view(map->bytes, map->size)
                                                  : std::string_view();
 }
+// The same once the map is made; empty while it is not (nothing is made).
+inline std::string_view made_data_file_map(const Database& db, const FileBuffers& buffers) {
+  const DataFileMap* map = buffers.data_map.get();
+  return map != nullptr && map->fd == db.data_fd && map->bytes != nullptr && !map->given_up
+             ? std::string_view(map->bytes, map->size)
+             : std::string_view();
+}
 
 // Large pages for a data file whose records are read at random: each
 // record read then misses the address cache far less often.

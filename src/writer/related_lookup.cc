@@ -742,8 +742,9 @@ RelatedData related_data(const Database& db, RelatedLookup& lookup) {
 // then fill again from the same record. What holds for the whole run was
 // settled by prepare_related_lookup (at_cursor); a failed index rewind
 // leaves no entries.
-bool find_at_cursor(const ReportDefinition& report, RelatedLookup& lookup,
-                    const std::string& key_value) {
+[[gnu::always_inline]] inline bool find_at_cursor(const ReportDefinition& report,
+                                                  RelatedLookup& lookup,
+                                                  const std::string& key_value) {
   RelatedLookup::Cursor& cursor = lookup.cursor;
   if (!lookup.at_cursor || !cursor.sure || cursor.next >= lookup.entries.size()) return false;
   const uint64_t key = key_word(key_value, 0, lookup.key_size);
@@ -752,7 +753,8 @@ bool find_at_cursor(const ReportDefinition& report, RelatedLookup& lookup,
   // The key's two characters, as pair_key reads them from its text: the
   // key has at least two bytes, cut at its first NUL.
   if (pair != static_cast<uint16_t>(key >> 48)) return false;
-  const std::string_view map = mapped_data_file(report.related, lookup.buffers);
+  // (A map not made yet is left to the general steps to make.)
+  const std::string_view map = made_data_file_map(report.related, lookup.buffers);
   std::string& record = lookup.buffers.data_record;
   const size_t record_size = lookup.record_size;
   // Where the record lies whole in the map (record_in_map, with the offset
@@ -804,6 +806,22 @@ namespace {
                                                  RelatedLookup& lookup,
                                                  const std::string& key_value);
 
+// The lookup at the cursor when it can answer, else the general steps, as
+// the call that ends the caller's own steps (the common lookup then keeps
+// few registers across a call, and a small frame).
+[[gnu::always_inline]] inline bool find_at_cursor_or_by_the_general_steps(
+    const ReportDefinition& report, RelatedLookup& lookup, const std::string& key_value) {
+  if (lookup.by_words && find_at_cursor(report, lookup, key_value)) return true;
+  return find_by_the_general_steps(report, lookup, key_value);
+}
+
+// A lookup while they are counted toward the request for large pages.
+[[gnu::noinline]] bool find_counting(const ReportDefinition& report, RelatedLookup& lookup,
+                                     const std::string& key_value) {
+  if (--lookup.lookups_before_large_pages == 0) ask_for_large_pages(report.related, lookup.buffers);
+  return find_at_cursor_or_by_the_general_steps(report, lookup, key_value);
+}
+
 }  // namespace
 
 // A related data file is mostly in the order its records were entered, its
@@ -815,11 +833,8 @@ namespace {
 // A run of few headings never pays for the request.
 bool find_related_record(const ReportDefinition& report, RelatedLookup& lookup,
                          const std::string& key_value) {
-  if (lookup.lookups_before_large_pages != 0 && --lookup.lookups_before_large_pages == 0) {
-    ask_for_large_pages(report.related, lookup.buffers);
-  }
-  if (lookup.by_words && find_at_cursor(report, lookup, key_value)) return true;
-  return find_by_the_general_steps(report, lookup, key_value);
+  if (lookup.lookups_before_large_pages != 0) return find_counting(report, lookup, key_value);
+  return find_at_cursor_or_by_the_general_steps(report, lookup, key_value);
 }
 
 namespace {
