@@ -503,11 +503,9 @@ constexpr size_t k_prefetch_ahead = 4;
   return __builtin_bswap64(x);
 }
 
-// The key of `n` bytes (at most 8) of `bytes` from `start`, read as a
-// terminated text as terminated_text makes it, as one number whose bytes
-// are the text's, the first the highest: two such numbers are ordered as
-// compare_key orders the texts, and equal exactly when they are.
-[[gnu::always_inline]] inline uint64_t key_word(std::string_view bytes, int64_t start, size_t n) {
+// The `n` bytes (at most 8) of `bytes` from `start` that key_word reads,
+// the first the lowest, zeros where `bytes` ends.
+[[gnu::always_inline]] inline uint64_t key_bytes(std::string_view bytes, int64_t start, size_t n) {
   constexpr bool k_little = std::endian::native == std::endian::little;
   uint64_t x = 0;  // the text's first byte lowest
   if (start >= 0 && start < static_cast<int64_t>(bytes.size())) {
@@ -530,7 +528,15 @@ constexpr size_t k_prefetch_ahead = 4;
       }
     }
   }
-  return key_number(x);
+  return x;
+}
+
+// The key of `n` bytes (at most 8) of `bytes` from `start`, read as a
+// terminated text as terminated_text makes it, as one number whose bytes
+// are the text's, the first the highest: two such numbers are ordered as
+// compare_key orders the texts, and equal exactly when they are.
+[[gnu::always_inline]] inline uint64_t key_word(std::string_view bytes, int64_t start, size_t n) {
+  return key_number(key_bytes(bytes, start, n));
 }
 
 // The keys the cursor compares, in one of two forms chosen for the run: the
@@ -747,7 +753,8 @@ RelatedData related_data(const Database& db, RelatedLookup& lookup) {
                                                   const std::string& key_value) {
   RelatedLookup::Cursor& cursor = lookup.cursor;
   if (!lookup.at_cursor || !cursor.sure || cursor.next >= lookup.entries.size()) return false;
-  const uint64_t key = key_word(key_value, 0, lookup.key_size);
+  const uint64_t key_value_bytes = key_bytes(key_value, 0, lookup.key_size);
+  const uint64_t key = key_number(key_value_bytes);
   if (cursor.next > 0 && cursor.last_word >= key) return false;
   const auto [pair, number] = lookup.entries[cursor.next];
   // The key's two characters, as pair_key reads them from its text: the
@@ -770,15 +777,17 @@ RelatedData related_data(const Database& db, RelatedLookup& lookup) {
   // zeros). A key that does not match commits nothing.
   const char* in_map = map.data() + at;
   // The key field's eight bytes from its start lie in the record: one load,
-  // cut to the key's bytes and at its first NUL (as key_word).
-  uint64_t x;
-  memcpy(&x, in_map + lookup.key_start, 8);
+  // cut to the key's bytes. The same bytes as the key's are the same key;
+  // a key that is the same only up to a NUL is left to the general steps.
   if constexpr (std::endian::native == std::endian::little) {
-    x = key_number(x & lookup.key_mask);
+    uint64_t x;
+    memcpy(&x, in_map + lookup.key_start, 8);
+    if ((x & lookup.key_mask) != key_value_bytes) return false;
   } else {
-    x = key_word(std::string_view(in_map, record_size), lookup.key_start, lookup.key_size);
+    if (key_word(std::string_view(in_map, record_size), lookup.key_start, lookup.key_size) != key) {
+      return false;
+    }
   }
-  if (x != key) return false;
   memcpy(record.data(), in_map, record_size);
   if (!map_surely_holds(in_map, record_size)) return false;
   ++cursor.next;
@@ -789,7 +798,14 @@ RelatedData related_data(const Database& db, RelatedLookup& lookup) {
         lookup.stride;
     if (next_at <= map.size() - record_size) {
       const char* next = map.data() + next_at;
-      for (size_t offset = 0; offset < record_size; offset += 64) __builtin_prefetch(next + offset);
+      // Most records span at most three lines: asked for without a loop.
+      __builtin_prefetch(next);
+      if (record_size > 64) {
+        __builtin_prefetch(next + 64);
+        for (size_t offset = 128; offset < record_size; offset += 64) {
+          __builtin_prefetch(next + offset);
+        }
+      }
       __builtin_prefetch(next + record_size - 1);
     }
   }
