@@ -798,14 +798,7 @@ RelatedData related_data(const Database& db, RelatedLookup& lookup) {
         lookup.stride;
     if (next_at <= map.size() - record_size) {
       const char* next = map.data() + next_at;
-      // Most records span at most three lines: asked for without a loop.
-      __builtin_prefetch(next);
-      if (record_size > 64) {
-        __builtin_prefetch(next + 64);
-        for (size_t offset = 128; offset < record_size; offset += 64) {
-          __builtin_prefetch(next + offset);
-        }
-      }
+      for (size_t offset = 0; offset < record_size; offset += 64) __builtin_prefetch(next + offset);
       __builtin_prefetch(next + record_size - 1);
     }
   }
