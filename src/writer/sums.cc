@@ -7,7 +7,9 @@
 #include "writer/sums.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
+#include <cstring>
 
 #include "platform/dos_text.h"
 
@@ -45,6 +47,42 @@ bool scale_small(int64_t& x, int k) {
   if (k > static_cast<int>(k_small_digits)) return false;
   return !__builtin_mul_overflow(x, k_powers_of_ten[k], &x);
 }
+
+// The decimal digits of `x` (one for 0): the bits it takes give the count
+// or one less, which a power of ten tells apart.
+long decimal_digits(uint64_t x) {
+  static constexpr uint64_t k_powers[] = {
+      1u,
+      10u,
+      100u,
+      1000u,
+      10000u,
+      100000u,
+      1000000u,
+      10000000u,
+      100000000u,
+      1000000000u,
+      10000000000u,
+      100000000000u,
+      1000000000000u,
+      10000000000000u,
+      100000000000000u,
+      1000000000000000u,
+      10000000000000000u,
+      100000000000000000u,
+      1000000000000000000u,
+      10000000000000000000u,
+  };
+  if (x < 10) return 1;
+  const auto t = static_cast<size_t>((std::bit_width(x) * 1233) >> 12);  // 1233 / 4096 ~ log10 2
+  return static_cast<long>(t) + (x >= k_powers[t] ? 1 : 0);
+}
+
+// "00" to "99".
+constexpr char k_digit_pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
 
 uint64_t magnitude_of(int64_t x) {
   return x < 0 ? 0 - static_cast<uint64_t>(x) : static_cast<uint64_t>(x);
@@ -253,18 +291,29 @@ void ExactSum::append_text(std::string& out) const {
 
 size_t ExactSum::write_small_text(char* to) const {
   if (big_) return 0;
-  // From the last digit back: the decimals, the point, the integer digits
-  // ("0" when there are none), the sign.
+  // From the last digit back, two at a time: the decimals, the point, the
+  // integer digits ("0" when there are none), the sign.
   uint64_t magnitude = magnitude_of(small_);
   const long length = text_length();
   char* at = to + length;
-  for (int i = 0; i < decimals_; ++i, magnitude /= 10)
-    *--at = static_cast<char>('0' + magnitude % 10);
-  if (decimals_ > 0) *--at = '.';
-  do {
+  const auto two = [&at, &magnitude] {
+    at -= 2;
+    memcpy(at, k_digit_pairs + 2 * (magnitude % 100), 2);
+    magnitude /= 100;
+  };
+  int decimals = decimals_;
+  for (; decimals >= 2; decimals -= 2) two();
+  if (decimals == 1) {
     *--at = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
-  } while (magnitude != 0);
+  }
+  if (decimals_ > 0) *--at = '.';
+  while (magnitude >= 100) two();
+  if (magnitude >= 10) {
+    two();
+  } else {
+    *--at = static_cast<char>('0' + magnitude);
+  }
   if (small_ < 0) *--at = '-';
   return static_cast<size_t>(length);
 }
@@ -277,9 +326,7 @@ std::string ExactSum::text() const {
 
 long ExactSum::text_length() const {
   if (big_) return static_cast<long>(text().size());
-  uint64_t magnitude = magnitude_of(small_);
-  long digits = 1;
-  for (; magnitude >= 10; magnitude /= 10) ++digits;
+  const long digits = decimal_digits(magnitude_of(small_));
   const long sign = small_ < 0 ? 1 : 0;
   if (decimals_ == 0) return sign + digits;
   return sign + std::max<long>(digits, decimals_ + 1L) + 1;

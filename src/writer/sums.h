@@ -30,8 +30,8 @@ enum class SumValue { empty, number, not_a_number };
 // byte is the value's last, without anything else after the blanks before
 // it, is read here by compares and multiplications on the sixteen bytes at
 // once, where the processor has SSE2. Any other value (blanks after the
-// number, a NUL, more than one point, no number at all) is not read here,
-// and the byte-by-byte reading reads it.
+// number, a NUL, more than one point, a "+", no number at all) is not read
+// here, and the byte-by-byte reading reads it.
 class NumberWindow {
  public:
   // Whether a value of `width` bytes that starts `start` bytes into the
@@ -63,11 +63,10 @@ class NumberWindow {
     const unsigned filled = mask_ & ~bits(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')));
     const unsigned first = filled & (0u - filled);
     const unsigned minus = bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('-'))) & first;
-    const unsigned sign = minus | (bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('+'))) & first);
     const unsigned points = bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('.'))) & filled;
-    // Blanks, then up to the last byte a sign or not, digits with one point
-    // at most, at least one digit.
-    if (filled + first != 0x10000 || (filled & ~(digits | points | sign)) != 0 ||
+    // Blanks, then up to the last byte a "-" or not, digits with one point
+    // at most, at least one digit. (A "+" is left to the byte loop.)
+    if (filled + first != 0x10000 || (filled & ~(digits | points | minus)) != 0 ||
         (points & (points - 1)) != 0 || digits == 0) {
       return false;
     }
@@ -83,10 +82,10 @@ class NumberWindow {
       d = _mm_or_si128(_mm_and_si128(before, _mm_slli_si128(d, 1)), _mm_andnot_si128(before, d));
     }
     // Sixteen digits, the first the most significant, zeros before the
-    // number: joined in twos, fours and eights, then the two eights.
-    const __m128i twos =
-        _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(d, _mm_set1_epi16(0xFF)), _mm_set1_epi16(10)),
-                      _mm_srli_epi16(d, 8));
+    // number: joined in twos, fours and eights, then the two eights. A pair
+    // a + 256 b (a the first digit) times 2561 is 256 (10 a + b) + a in 16
+    // bits, whose high byte is the pair's value.
+    const __m128i twos = _mm_srli_epi16(_mm_mullo_epi16(d, _mm_set1_epi16(2561)), 8);
     const __m128i fours = _mm_madd_epi16(twos, _mm_setr_epi16(100, 1, 100, 1, 100, 1, 100, 1));
     const __m128i eights = _mm_madd_epi16(_mm_packs_epi32(fours, fours),
                                           _mm_setr_epi16(10000, 1, 10000, 1, 0, 0, 0, 0));

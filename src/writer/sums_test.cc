@@ -154,6 +154,34 @@ std::string reference_text(Int128 scaled, int decimals) {
   return (negative && scaled != 0 ? "-" : "") + digits;
 }
 
+TEST(SumsTest, TextsAtPowersOfTen) {
+  // Where a total gains a digit: 10^k - 1 and 10^k, at every k a 64-bit sum
+  // holds, whole and with decimals, both signs. The text's length is
+  // counted without forming it, and the text is written two digits a step.
+  for (int k = 0; k <= 18; ++k) {
+    const std::string power = "1" + std::string(static_cast<size_t>(k), '0');
+    const std::string below = k == 0 ? "0" : std::string(static_cast<size_t>(k), '9');
+    for (const std::string& digits : {below, power}) {
+      for (const std::string& value : {digits, "-" + digits, digits + ".5", "0.0" + digits,
+                                       "-" + digits.substr(0, digits.size() - 1) + ".07"}) {
+        ExactSum sum;
+        sum.add_value(value);
+        const std::string text = sum.text();
+        EXPECT_EQ(sum.text_length(), static_cast<long>(text.size())) << value;
+        if (small_text(sum) != "(long form)") {
+          EXPECT_EQ(small_text(sum), text) << value;
+        }
+      }
+    }
+  }
+  ExactSum lowest;  // -2^63, whose magnitude has no int64_t, of 18-digit values
+  for (int i = 0; i < 9; ++i) lowest.add_value("-999999999999999999");
+  lowest.add_value("-223372036854775817");
+  EXPECT_EQ(lowest.text(), "-9223372036854775808");
+  EXPECT_EQ(lowest.text_length(), 20);
+  EXPECT_EQ(small_text(lowest), "-9223372036854775808");
+}
+
 TEST(SumsTest, RandomValuesAgainstIntegers) {
   // Random values of 1 to 18 digits, 0 to 3 decimals, with blanks around
   // them (so the digits fall anywhere in the 8-byte steps of the reading),
@@ -288,7 +316,7 @@ TEST(SumsTest, WindowReadsRightAlignedNumbersAsTheBytesDo) {
   // Values of 1 to 16 bytes at the end of the sixteen bytes or more that
   // are read with them, after bytes that would pass for a number: the
   // window reads exactly the numbers whose last byte is the value's last and
-  // that hold no NUL, each as the plain reading reads it, through add_value
+  // that hold no NUL and no "+", each as the plain reading reads it, through add_value
   // and through a Run; every other value is left to the byte-by-byte reading,
   // which gives the same result.
   for (const auto& [start, width] :
@@ -342,8 +370,8 @@ TEST(SumsTest, WindowReadsRightAlignedNumbersAsTheBytesDo) {
     const NumberWindow window(value.size());
     ASSERT_TRUE(NumberWindow::fits(before, value.size()));
     const auto [kind, text] = plain_reading(value);
-    const bool right_aligned =
-        kind == SumValue::number && value.back() != ' ' && value.find('\0') == std::string::npos;
+    const bool right_aligned = kind == SumValue::number && value.back() != ' ' &&
+                               value.find_first_of(std::string("+\0", 2)) == std::string::npos;
     int64_t scaled = 0;
     int decimals = 0;
     ASSERT_EQ(window.read(bytes.data() + before, scaled, decimals), right_aligned)
