@@ -19,7 +19,8 @@ constexpr uint32_t k_limb_base = 1000000000;
 constexpr int k_limb_digits = 9;
 constexpr size_t k_small_digits = ExactSum::k_small_digits;
 
-constexpr int64_t k_powers_of_ten[] = {
+// 10^0 to 10^19 (the last past what an int64_t holds).
+constexpr uint64_t k_powers_of_ten[] = {
     1,
     10,
     100,
@@ -39,43 +40,22 @@ constexpr int64_t k_powers_of_ten[] = {
     10000000000000000,
     100000000000000000,
     1000000000000000000,
+    10000000000000000000u,
 };
 
 // Multiplies `x` by 10^k; false when that would overflow.
 bool scale_small(int64_t& x, int k) {
   if (k == 0 || x == 0) return true;
   if (k > static_cast<int>(k_small_digits)) return false;
-  return !__builtin_mul_overflow(x, k_powers_of_ten[k], &x);
+  return !__builtin_mul_overflow(x, static_cast<int64_t>(k_powers_of_ten[k]), &x);
 }
 
 // The decimal digits of `x` (one for 0): the bits it takes give the count
 // or one less, which a power of ten tells apart.
 long decimal_digits(uint64_t x) {
-  static constexpr uint64_t k_powers[] = {
-      1u,
-      10u,
-      100u,
-      1000u,
-      10000u,
-      100000u,
-      1000000u,
-      10000000u,
-      100000000u,
-      1000000000u,
-      10000000000u,
-      100000000000u,
-      1000000000000u,
-      10000000000000u,
-      100000000000000u,
-      1000000000000000u,
-      10000000000000000u,
-      100000000000000000u,
-      1000000000000000000u,
-      10000000000000000000u,
-  };
   if (x < 10) return 1;
   const auto t = static_cast<size_t>((std::bit_width(x) * 1233) >> 12);  // 1233 / 4096 ~ log10 2
-  return static_cast<long>(t) + (x >= k_powers[t] ? 1 : 0);
+  return static_cast<long>(t) + (x >= k_powers_of_ten[t] ? 1 : 0);
 }
 
 // "00" to "99".
@@ -104,7 +84,7 @@ Limbs limbs_of(uint64_t x) {
 void scale_limbs(Limbs& a, int k) {
   if (a.empty() || k <= 0) return;
   a.insert(a.begin(), static_cast<size_t>(k / k_limb_digits), 0);
-  const auto factor = static_cast<uint64_t>(k_powers_of_ten[k % k_limb_digits]);
+  const uint64_t factor = k_powers_of_ten[k % k_limb_digits];
   if (factor == 1) return;
   uint64_t carry = 0;
   for (uint32_t& limb : a) {
