@@ -413,8 +413,9 @@ int64_t Scan::count_block(const InPlace& in_place, const Unchanged& unchanged, S
       count > k_prefetch_ahead ? end - k_prefetch_ahead * entry_size : first;
   int64_t counted = 0;
   const char* last = nullptr;
+  // (An ending signal is acted on after the block, by count_unchanged_run:
+  // a block of the index is read in some microseconds.)
   for (; entry != end; entry += entry_size) {
-    check_signals();
     if (IndexCursor::is_deleted(entry)) continue;
     if (IndexCursor::is_trailer(entry)) break;
     if (entry < ahead_end) {
