@@ -63,24 +63,25 @@ class NumberWindow {
     const unsigned filled = mask_ & ~bits(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')));
     const unsigned first = filled & (0u - filled);
     const unsigned minus = bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('-'))) & first;
-    const unsigned points = bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('.'))) & filled;
+    const __m128i point_byte = _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('.')), inside_);
+    const unsigned points = bits(point_byte);
     // Blanks, then up to the last byte a "-" or not, digits with one point
     // at most, at least one digit. (A "+" is left to the byte loop.)
     if (filled + first != 0x10000 || (filled & ~(digits | points | minus)) != 0 ||
         (points & (points - 1)) != 0 || digits == 0) {
       return false;
     }
-    __m128i d = _mm_and_si128(_mm_sub_epi8(v, _mm_set1_epi8('0')), digit_bytes);
-    decimals = 0;
-    if (points != 0) {
-      // The digits before the point moved up into its byte.
-      const int point = __builtin_ctz(points);
-      decimals = 15 - point;
-      const __m128i before =
-          _mm_cmplt_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
-                         _mm_set1_epi8(static_cast<char>(point + 1)));
-      d = _mm_or_si128(_mm_and_si128(before, _mm_slli_si128(d, 1)), _mm_andnot_si128(before, d));
-    }
+    // The digits before the point moved up into its byte: the bytes up to
+    // the point (none without one) spread from its byte downward in four
+    // steps, without leaving the vector registers.
+    __m128i up_to_point = _mm_or_si128(point_byte, _mm_srli_si128(point_byte, 1));
+    up_to_point = _mm_or_si128(up_to_point, _mm_srli_si128(up_to_point, 2));
+    up_to_point = _mm_or_si128(up_to_point, _mm_srli_si128(up_to_point, 4));
+    up_to_point = _mm_or_si128(up_to_point, _mm_srli_si128(up_to_point, 8));
+    const __m128i digits_only = _mm_and_si128(_mm_sub_epi8(v, _mm_set1_epi8('0')), digit_bytes);
+    const __m128i d = _mm_or_si128(_mm_and_si128(up_to_point, _mm_slli_si128(digits_only, 1)),
+                                   _mm_andnot_si128(up_to_point, digits_only));
+    decimals = points != 0 ? 15 - __builtin_ctz(points) : 0;
     // Sixteen digits, the first the most significant, zeros before the
     // number: joined in twos, fours and eights, then the two eights. A pair
     // a + 256 b (a the first digit) times 2561 is 256 (10 a + b) + a in 16
