@@ -33,19 +33,25 @@ class RecordSums {
   // values that are no numbers are held in copies (which the loop keeps in
   // registers) until finish() puts them back.
   bool single() const { return sources_.size() == 1; }
-  class Single {
+  // Whether that field is read through its window (NumberWindow).
+  bool single_windowed() const { return single() && sources_[0].windowed.usable(); }
+  template <bool windowed>
+  class SingleOf {
    public:
-    explicit Single(RecordSums& sums)
+    explicit SingleOf(RecordSums& sums)
         : state_(sums.state_),
           start_(sums.sources_[0].start),
           readable_(sums.sources_[0].readable),
-          window_(sums.sources_[0].window()),
+          window_(sums.sources_[0].windowed),
           run_((sums.innermost_ ? *sums.innermost_ : sums.state_.report_sums)[0]) {}
     [[gnu::always_inline]] void add(const char* record) {
-      if (run_.add(std::string_view(record + start_, readable_), window_) ==
-          SumValue::not_a_number) {
-        ++not_numbers_;
+      SumValue kind;
+      if constexpr (windowed) {
+        kind = run_.add_through(record + start_, readable_, window_);
+      } else {
+        kind = run_.add(std::string_view(record + start_, readable_));
       }
+      if (kind == SumValue::not_a_number) ++not_numbers_;
     }
     void finish() {
       run_.finish();
@@ -56,10 +62,11 @@ class RecordSums {
     ScanState& state_;
     size_t start_;
     size_t readable_;
-    const NumberWindow* window_;
+    const NumberWindow window_;  // a copy, for the loop's registers
     ExactSum::Run run_;
     int64_t not_numbers_ = 0;
   };
+  using Single = SingleOf<false>;
 
   // Whether any field is summed.
   bool active() const { return !sources_.empty(); }

@@ -392,6 +392,13 @@ int64_t Scan::count_in_block_without_sums() {
   return count_block<false>(RecordInput::InPlace(input_), RecordValues::Unchanged(values_), sums_);
 }
 int64_t Scan::count_in_block_with_one_sum() {
+  if (sums_.single_windowed()) {
+    RecordSums::SingleOf<true> one(sums_);
+    const int64_t counted =
+        count_block<true>(RecordInput::InPlace(input_), RecordValues::Unchanged(values_), one);
+    one.finish();
+    return counted;
+  }
   RecordSums::Single one(sums_);
   const int64_t counted =
       count_block<true>(RecordInput::InPlace(input_), RecordValues::Unchanged(values_), one);

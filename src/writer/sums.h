@@ -161,11 +161,30 @@ class ExactSum {
             return through_sum([&] { return sum_.add_long_number(number, point, negative); });
           });
     }
+    // The value of a field that `window` fits (NumberWindow::fits), for a
+    // loop over many: the window's common case inline, in few registers;
+    // any other value, or one that does not add to the 64-bit form at
+    // once, out of line (read again by the bytes).
+    [[gnu::always_inline]] SumValue add_through(const char* value, size_t size,
+                                                const NumberWindow& window) {
+      int64_t scaled;
+      int decimals;
+      int64_t sum;
+      if (window.read(value, scaled, decimals) && held_ && decimals == decimals_ &&
+          !__builtin_add_overflow(small_, scaled, &sum)) {
+        small_ = sum;
+        return SumValue::number;
+      }
+      return add_otherwise(value, size);
+    }
     void finish() {
       if (held_) sum_.small_ = small_;
     }
 
    private:
+    [[gnu::noinline]] SumValue add_otherwise(const char* value, size_t size) {
+      return add(std::string_view(value, size));
+    }
     template <class Step>
     SumValue through_sum(const Step& step) {
       finish();

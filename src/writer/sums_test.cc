@@ -385,6 +385,19 @@ TEST(SumsTest, WindowReadsRightAlignedNumbersAsTheBytesDo) {
     ASSERT_EQ(run.add(std::string_view(bytes).substr(before), &window), kind);
     run.finish();
     ASSERT_EQ(by_run.text(), text) << '"' << value << '"';
+    // The loop's form, after a value of other decimals (the sum's form then
+    // rescaled by the value read through the bytes) and on a sum it holds.
+    ExactSum through;
+    ExactSum::Run loop(through);
+    loop.add("0.001");
+    ASSERT_EQ(loop.add_through(bytes.data() + before, value.size(), window), kind);
+    ASSERT_EQ(loop.add_through(bytes.data() + before, value.size(), window), kind);
+    loop.finish();
+    ExactSum expected;
+    expected.add_value("0.001");
+    expected.add_value(value);
+    expected.add_value(value);
+    ASSERT_EQ(through.text(), expected.text()) << '"' << value << '"';
   }
 }
 
