@@ -383,9 +383,10 @@ const char* Scan::count_unchanged_run(const char* first) {
 // counted.
 //
 // Without sums, and with one summed field, the steps take copies of what
-// they use (InPlace, Unchanged; the one sum's copy, RecordSums::Single),
-// which stay in registers for the whole block: in the members, they would be
-// read again after every check that the file still holds a record (a fence).
+// they use (InPlace, Unchanged; the one sum's copy, RecordSums::SingleOf,
+// with the field's window when it has one), which stay in registers for the
+// whole block: in the members, they would be read again after every check
+// that the file still holds a record (a fence).
 // With more summed fields the steps use the members, in the scan's loop:
 // their sums leave no registers to keep the copies in.
 int64_t Scan::count_in_block_without_sums() {
