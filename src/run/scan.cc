@@ -275,14 +275,23 @@ void Scan::begin_rows() {
   if (export_) export_->write_header(out_);
 }
 
-// An export row. Its related columns come from the related record of its
-// own value of the first report field, found as for a heading.
-void Scan::write_row() {
-  const std::string* related = nullptr;
-  if (report_.related_field_count > 0 && !state_.values.empty() &&
-      find_related_record(report_, state_.related, state_.values[0].current)) {
-    related = &state_.related.buffers.data_record;
+// The related record of an export row: that of its own value of the first
+// report field, found as for a heading; null when none is found. Out of
+// line, so that the lookup's inline steps stay out of the rows of an export
+// without related columns.
+[[gnu::noinline]] const std::string* related_record_of_row(const ReportDefinition& report,
+                                                           ScanState& state) {
+  if (state.values.empty() ||
+      !find_related_record(report, state.related, state.values[0].current)) {
+    return nullptr;
   }
+  return &state.related.buffers.data_record;
+}
+
+// An export row.
+void Scan::write_row() {
+  const std::string* related =
+      report_.related_field_count > 0 ? related_record_of_row(report_, state_) : nullptr;
   export_->write_row(out_, state_.values, related);
 }
 

@@ -42,6 +42,9 @@
 #include "platform/signals.h"
 
 namespace {
+using related_steps::k_prefetch_ahead;
+using related_steps::key_word;
+
 constexpr size_t k_pair_count = 1 << 16;
 // No index of the format holds more entries before its trailer; an index
 // that goes on past them (a device, a FIFO that never ends, a damaged file)
@@ -473,11 +476,6 @@ void read_as_the_walk(RelatedData& data, RelatedLookup& lookup,
   read_candidate(data, lookup.candidates[c]);
 }
 
-// The cursor asks for the record this many entries ahead of the one it
-// matched: the fetches of a few records, in an order unrelated to the file's,
-// overlap the writing of the headings before them.
-constexpr size_t k_prefetch_ahead = 4;
-
 // Asks the memory for the record of `entry` ahead of its read (only a hint;
 // nothing is read). Inlined by force: GCC takes a function that only
 // prefetches for one without effect and drops the calls to it.
@@ -489,54 +487,6 @@ constexpr size_t k_prefetch_ahead = 4;
   if (next == nullptr) return;
   for (size_t offset = 0; offset < size; offset += 64) __builtin_prefetch(next + offset);
   __builtin_prefetch(next + size - 1);
-}
-
-// The number of a key whose bytes are those of `x`, the text's first the
-// lowest: cut at its first NUL, its first byte made the highest. The
-// lowest flagged byte of the zero-byte test is exact (a borrow runs only
-// upward from a zero byte).
-[[gnu::always_inline]] inline uint64_t key_number(uint64_t x) {
-  constexpr uint64_t k_ones = 0x0101010101010101;
-  constexpr uint64_t k_highs = 0x8080808080808080;
-  const uint64_t zeros = (x - k_ones) & ~x & k_highs;
-  if (zeros != 0) x &= (uint64_t{1} << (std::countr_zero(zeros) & ~7)) - 1;
-  return __builtin_bswap64(x);
-}
-
-// The `n` bytes (at most 8) of `bytes` from `start` that key_word reads,
-// the first the lowest, zeros where `bytes` ends.
-[[gnu::always_inline]] inline uint64_t key_bytes(std::string_view bytes, int64_t start, size_t n) {
-  constexpr bool k_little = std::endian::native == std::endian::little;
-  uint64_t x = 0;  // the text's first byte lowest
-  if (start >= 0 && start < static_cast<int64_t>(bytes.size())) {
-    const char* from = bytes.data() + start;
-    const size_t readable = bytes.size() - static_cast<size_t>(start);
-    if (k_little && readable >= 8) {
-      memcpy(&x, from, 8);
-      if (n < 8) x &= (uint64_t{1} << (8 * n)) - 1;
-    } else if (k_little && n >= 4 && readable >= 4) {
-      // Two words of four, the second ending at the last byte wanted: the
-      // bytes they share are the same in both.
-      const size_t m = std::min(n, readable);
-      uint32_t low, high;
-      memcpy(&low, from, 4);
-      memcpy(&high, from + m - 4, 4);
-      x = low | uint64_t{high} << (8 * (m - 4));
-    } else {
-      for (size_t i = 0; i < std::min(n, readable); ++i) {
-        x |= uint64_t{static_cast<unsigned char>(from[i])} << (8 * i);
-      }
-    }
-  }
-  return x;
-}
-
-// The key of `n` bytes (at most 8) of `bytes` from `start`, read as a
-// terminated text as terminated_text makes it, as one number whose bytes
-// are the text's, the first the highest: two such numbers are ordered as
-// compare_key orders the texts, and equal exactly when they are.
-[[gnu::always_inline]] inline uint64_t key_word(std::string_view bytes, int64_t start, size_t n) {
-  return key_number(key_bytes(bytes, start, n));
 }
 
 // The keys the cursor compares, in one of two forms chosen for the run: the
@@ -739,115 +689,7 @@ RelatedData related_data(const Database& db, RelatedLookup& lookup) {
   return find_by_text(report, lookup, key_value, false);
 }
 
-// The lookup of most headings when they come in the order of the key and
-// keys are compared as numbers: the entry at the cursor holds the key in
-// the key's two characters, and its record lies whole in the map, which the
-// inline checks vouch for. It commits what the cursor's walk
-// (find_by_cursor) commits for such an entry; otherwise it gives false,
-// having changed nothing but the record buffer, which the general steps
-// then fill again from the same record. What holds for the whole run was
-// settled by prepare_related_lookup (at_cursor); a failed index rewind
-// leaves no entries.
-[[gnu::always_inline]] inline bool find_at_cursor(const ReportDefinition& report,
-                                                  RelatedLookup& lookup,
-                                                  const std::string& key_value) {
-  RelatedLookup::Cursor& cursor = lookup.cursor;
-  if (!lookup.at_cursor || !cursor.sure || cursor.next >= lookup.entries.size()) return false;
-  const uint64_t key_value_bytes = key_bytes(key_value, 0, lookup.key_size);
-  const uint64_t key = key_number(key_value_bytes);
-  if (cursor.next > 0 && cursor.last_word >= key) return false;
-  const auto [pair, number] = lookup.entries[cursor.next];
-  // The key's two characters, as pair_key reads them from its text: the
-  // key has at least two bytes, cut at its first NUL.
-  if (pair != static_cast<uint16_t>(key >> 48)) return false;
-  // (A map not made yet is left to the general steps to make.)
-  const std::string_view map = made_data_file_map(report.related, lookup.buffers);
-  std::string& record = lookup.buffers.data_record;
-  const size_t record_size = lookup.record_size;
-  // Where the record lies whole in the map (record_in_map, with the offset
-  // sure to fit: see prepare_related_lookup). The record buffer keeps the
-  // size it was opened with, which record_size was taken from.
-  const uint64_t at = static_cast<uint64_t>(static_cast<uint16_t>(number - 1)) * lookup.stride;
-  if (record.size() < record_size || map.size() < record_size || at > map.size() - record_size) {
-    return false;
-  }
-  // The data file may shrink at any moment: the one check after the last
-  // read of the record vouches for all that was read of it (a shrinking
-  // file loses its end first, and what the map no longer holds reads as
-  // zeros). A key that does not match commits nothing.
-  const char* in_map = map.data() + at;
-  // The key field's eight bytes from its start lie in the record: one load,
-  // cut to the key's bytes. The same bytes as the key's are the same key;
-  // a key that is the same only up to a NUL is left to the general steps.
-  if constexpr (std::endian::native == std::endian::little) {
-    uint64_t x;
-    memcpy(&x, in_map + lookup.key_start, 8);
-    if ((x & lookup.key_mask) != key_value_bytes) return false;
-  } else {
-    if (key_word(std::string_view(in_map, record_size), lookup.key_start, lookup.key_size) != key) {
-      return false;
-    }
-  }
-  memcpy(record.data(), in_map, record_size);
-  if (!map_surely_holds(in_map, record_size)) return false;
-  ++cursor.next;
-  cursor.last_word = key;
-  if (const size_t ahead = cursor.next + k_prefetch_ahead; ahead < lookup.entries.size()) {
-    const uint64_t next_at =
-        static_cast<uint64_t>(static_cast<uint16_t>(lookup.entries[ahead].second - 1)) *
-        lookup.stride;
-    if (next_at <= map.size() - record_size) {
-      const char* next = map.data() + next_at;
-      for (size_t offset = 0; offset < record_size; offset += 64) __builtin_prefetch(next + offset);
-      __builtin_prefetch(next + record_size - 1);
-    }
-  }
-  return true;
-}
-
-}  // namespace
-
-namespace {
-
-// Every lookup that find_at_cursor does not answer. Out of line, so that the
-// common lookup does not pay for its frame.
-[[gnu::noinline]] bool find_by_the_general_steps(const ReportDefinition& report,
-                                                 RelatedLookup& lookup,
-                                                 const std::string& key_value);
-
-// The lookup at the cursor when it can answer, else the general steps, as
-// the call that ends the caller's own steps (the common lookup then keeps
-// few registers across a call, and a small frame).
-[[gnu::always_inline]] inline bool find_at_cursor_or_by_the_general_steps(
-    const ReportDefinition& report, RelatedLookup& lookup, const std::string& key_value) {
-  if (lookup.by_words && find_at_cursor(report, lookup, key_value)) return true;
-  return find_by_the_general_steps(report, lookup, key_value);
-}
-
-// A lookup while they are counted toward the request for large pages.
-[[gnu::noinline]] bool find_counting(const ReportDefinition& report, RelatedLookup& lookup,
-                                     const std::string& key_value) {
-  if (--lookup.lookups_before_large_pages == 0) ask_for_large_pages(report.related, lookup.buffers);
-  return find_at_cursor_or_by_the_general_steps(report, lookup, key_value);
-}
-
-}  // namespace
-
-// A related data file is mostly in the order its records were entered, its
-// index in the order of the key, so the lookups read its records here and
-// there whatever order the headings come in. Once they have been as many as
-// the file has small pages, the file is being read all over: its map is
-// asked for large pages (ask_for_large_pages), which spares the address
-// misses of the lookups after, and of every later run over the same file.
-// A run of few headings never pays for the request.
-bool find_related_record(const ReportDefinition& report, RelatedLookup& lookup,
-                         const std::string& key_value) {
-  if (lookup.lookups_before_large_pages != 0) return find_counting(report, lookup, key_value);
-  return find_at_cursor_or_by_the_general_steps(report, lookup, key_value);
-}
-
-namespace {
-
+// Every lookup that the cursor's inline steps do not answer.
 bool find_by_the_general_steps(const ReportDefinition& report, RelatedLookup& lookup,
                                const std::string& key_value) {
   if (!lookup.prepared) prepare_related_lookup(report, lookup);
@@ -879,3 +721,23 @@ bool find_by_the_general_steps(const ReportDefinition& report, RelatedLookup& lo
 }
 
 }  // namespace
+
+// Every lookup but those that the inline steps answer (see
+// find_related_record in the header).
+bool related_steps::find_otherwise(const ReportDefinition& report, RelatedLookup& lookup,
+                                   const std::string& key_value) {
+  // A related data file is mostly in the order its records were entered,
+  // its index in the order of the key, so the lookups read its records
+  // here and there whatever order the headings come in. Once they have
+  // been as many as the file has small pages, the file is being read all
+  // over: its map is asked for large pages (ask_for_large_pages), which
+  // spares the address misses of the lookups after, and of every later run
+  // over the same file. A run of few headings never pays for the request.
+  if (lookup.lookups_before_large_pages != 0) {
+    if (--lookup.lookups_before_large_pages == 0) {
+      ask_for_large_pages(report.related, lookup.buffers);
+    }
+    if (lookup.by_words && find_at_cursor(report, lookup, key_value)) return true;
+  }
+  return find_by_the_general_steps(report, lookup, key_value);
+}
